@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <functional>
+
+namespace store {
+
+// Removes every U+0020; every other character stays, U+3000 included.
+QString RemoveSpaces(QStringView text);
+// The blank test: nothing but U+0020 spaces (or nothing at all).
+bool IsBlank(QStringView text);
+
+// Era-coded birth date -> letter form. Seven digits (era digit, year, month, day): 3450123 ->
+// S45.01.23; era digits 1..5 are M, T, S, H, R, any other digit has no letter. An 8-digit
+// Western date YYYYMMDD is shown in the letter form of its era (19491010 -> S24.10.10).
+// Throws ConversionError when the text is empty or does not begin with a digit.
+QString FormatBirthDate(QStringView date);
+
+// The clock of the program; tests replace it.
+QDateTime Now();
+void SetClock(std::function<QDateTime()> clock);   // an empty function restores the system clock
+
+// "yyyy/MM/dd_hh:mm:ss" of Now().
+QString TimeStamp();
+// "yyyyMMdd_hhmmss" of Now(): the time stamp without separators, for file names.
+QString FileStamp();
+
+// Parses a whole decimal number (optional sign, digits only). Throws ConversionError.
+int ToInt(QStringView text);
+
+}  // namespace store

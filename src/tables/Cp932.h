@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+// Code page 932 (Windows-31J, Shift_JIS as Windows writes it), with Windows' mapping:
+// 0x8160 is U+FF5E, 0x817C is U+FF0D; NEC and IBM extensions such as 髙 﨑 ① ㈱ round-trip.
+// The tables are built once from the ICU converter and then used directly.
+namespace tables::cp932 {
+
+// Decodes bytes. A byte or pair that is not valid code page 932 becomes U+FFFD.
+QString Decode(const char* data, qsizetype size);
+inline QString Decode(const QByteArray& bytes) { return Decode(bytes.constData(), bytes.size()); }
+
+// Appends the decoded bytes to out (no reallocation when out has room).
+void DecodeAppend(const char* data, qsizetype size, QString& out);
+
+// Encodes text. A character the code page cannot represent is written as '?' (0x3F).
+QByteArray Encode(QStringView text);
+void EncodeAppend(QStringView text, QByteArray& out);
+
+// True when the character has a code page 932 form.
+bool CanEncode(char16_t ch);
+
+}  // namespace tables::cp932

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <vector>
+
+#include "tables/TextFile.h"
+
+namespace tables {
+
+// A rectangle of texts, cells addressed as (column, row) from 0; row 0 is the header row.
+// Counts are at least 1. A cell that comes into being when a count grows is empty; reading a
+// cell outside the counts gives the empty text.
+class StringTable {
+ public:
+  StringTable();
+
+  int RowCount() const { return rows_; }
+  int ColCount() const { return cols_; }
+  void SetRowCount(int rows);   // below 1 becomes 1
+  void SetColCount(int cols);   // below 1 becomes 1
+
+  const QString& Cell(int col, int row) const;
+  // Writes a cell; a cell outside the counts is ignored.
+  void SetCell(int col, int row, const QString& text);
+  void SetCell(int col, int row, QString&& text);
+
+  // Row list operations.
+  void ClearRow(int row);
+  // The text goes into the first empty cell of the row from column 0; an empty text is stored
+  // as a single space; when no cell of the row is empty the text is dropped.
+  void AppendToRow(int row, const QString& text);
+  // Clears the row, then appends each item of the comma text.
+  void SetRowCommaText(int row, QStringView line);
+  // The row's cells as a list (its length is the column count).
+  QStringList Row(int row) const;
+  // Moves a whole row of cells in (extra items dropped, missing ones empty).
+  void SetRow(int row, QStringList cells);
+
+  // Column list: first row, from row 0, whose cell equals text (TextEquals); -1 when none.
+  int FindInColumn(int col, QStringView text) const;
+
+  // ResetTable: empties every cell from the first column and row, then sets the row count,
+  // then the column count.
+  void Reset(int firstCol, int firstRow, int cols, int rows);
+
+ private:
+  void Reshape(int cols, int rows);
+  int cols_ = 1;
+  int rows_ = 1;
+  std::vector<QString> cells_;  // row-major, rows_ * cols_
+};
+
+// LoadTable: the table is replaced by the file's contents. The first line gives row 0 by comma
+// text and the column count; every further line gives a row by the CSV field rules.
+// Throws the file errors of TextReader. A table being loaded keeps the rows filled so far.
+void LoadTable(StringTable& table, const QString& path);
+
+// SaveTable: the rows from firstRow to the last, each cell enclosed in double quotes when
+// quote is true (an inner double quote written doubled), joined with commas, one line a row.
+// The file is replaced atomically. An empty path writes nothing.
+void SaveTable(const StringTable& table, int firstRow, bool quote, const QString& path,
+               FileMode mode = FileMode::Normal);
+
+}  // namespace tables

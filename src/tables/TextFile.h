@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringView>
+#include <memory>
+
+// Line files in code page 932: m.csv, the claims files, the extract file, mcsv.txt and
+// RECEIPTY.dat. Every one goes through this reader and these writers.
+//
+// Line rules: a line ends at LF or CR LF; a CR not followed by LF is dropped and the line goes
+// on; the byte 0x1A ends the file (nothing after it is read); a last line without a line end
+// is read like any other; an empty file reads as one empty line. Writing puts CR LF after
+// every line.
+namespace tables {
+
+class TextReader {
+ public:
+  // Opens the file; throws FileOpenError when it cannot.
+  explicit TextReader(const QString& path);
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // True when no byte is left or the next byte is 0x1A. An empty file is not at its end
+  // before the first read: it reads as one empty line.
+  bool AtEnd();
+  // Reads the next line, decoded. Throws FileReadError on a read failure.
+  QString ReadLine();
+  // The raw bytes of the next line, without its line end and without dropped CRs.
+  // The view stays valid until the next call.
+  QByteArrayView ReadLineBytes();
+  // 1-based number of the line last read.
+  qint64 LineNumber() const { return lineNumber_; }
+  const QString& Path() const { return path_; }
+
+ private:
+  bool Fill();
+  QString path_;
+  QFile file_;
+  QByteArray buffer_;
+  qsizetype pos_ = 0;
+  qsizetype end_ = 0;
+  bool eof_ = false;        // no more bytes in the file
+  bool sawSub_ = false;     // 0x1A met: the file ends there
+  bool firstRead_ = true;
+  qint64 lineNumber_ = 0;
+  QByteArray line_;
+};
+
+// Unix permissions for files the program writes.
+enum class FileMode { Normal, Private };  // Private: 0600, for files holding patient data
+
+// Writes a file that replaces an old one: the lines go to a temporary file beside it, which
+// Commit() renames over the old file. If Commit() is never reached the old file stays whole.
+class TextFileWriter {
+ public:
+  // Throws FileCreateError when the temporary file cannot be created.
+  TextFileWriter(const QString& path, FileMode mode = FileMode::Normal);
+  ~TextFileWriter();
+  TextFileWriter(const TextFileWriter&) = delete;
+  TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+  void WriteLine(QStringView text);          // encoded, then CR LF
+  void WriteRawLine(QByteArrayView bytes);   // bytes as they are, then CR LF
+  // Flushes and renames over the target. Throws FileWriteError on failure.
+  void Commit();
+
+ private:
+  void Flush();
+  QString path_;
+  QString tempPath_;
+  FileMode mode_;
+  std::unique_ptr<QFile> file_;
+  QByteArray pending_;
+  bool committed_ = false;
+};
+
+// Appends lines to an existing file (a missing one is an error). If any of its last 128
+// bytes is 0x1A, the file is first cut at the first such byte among them.
+class TextAppender {
+ public:
+  // Throws FileOpenError when the file is missing or cannot be opened for writing.
+  TextAppender(const QString& path);
+  ~TextAppender();
+  TextAppender(const TextAppender&) = delete;
+  TextAppender& operator=(const TextAppender&) = delete;
+
+  void WriteLine(QStringView text);
+  void WriteRawLine(QByteArrayView bytes);
+  // Flushes and closes. Throws FileWriteError on failure. The destructor closes quietly.
+  void Close();
+
+ private:
+  void Flush();
+  QString path_;
+  QFile file_;
+  QByteArray pending_;
+};
+
+// Writes bytes to path through a temporary file renamed over it (a failed write leaves the
+// old file whole). Throws FileWriteError.
+void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileMode mode);
+
+// Creates an empty file of zero bytes (replacing nothing if it exists). Throws FileCreateError.
+void CreateEmptyFile(const QString& path, FileMode mode);
+
+// Sets the permissions that the mode stands for on an existing file; quiet on failure.
+void ApplyFileMode(const QString& path, FileMode mode);
+
+}  // namespace tables

@@ -1,0 +1,93 @@
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace ui {
+
+namespace {
+QtDialogs defaultDialogs;
+DialogSeam* current = &defaultDialogs;
+
+QWidget* ParentWindow() { return QApplication::activeWindow(); }
+
+QString Title() { return QApplication::applicationDisplayName(); }
+}  // namespace
+
+DialogSeam& Dialogs() { return *current; }
+
+void SetDialogs(DialogSeam* seam) { current = seam ? seam : &defaultDialogs; }
+
+QString QtFilter(const QString& filter) {
+  const QStringList parts = filter.split(u'|');
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(u';', u' ');
+    // Linux file names are case-sensitive; offer the lower-case form of each pattern too.
+    QStringList both;
+    for (const QString& p : patterns.split(u' ', Qt::SkipEmptyParts)) {
+      both << p;
+      if (p.toLower() != p) both << p.toLower();
+    }
+    out << parts[i] + QStringLiteral(" (") + both.join(u' ') + u')';
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
+void QtDialogs::ShowMessage(const QString& text) {
+  QMessageBox::information(ParentWindow(), Title(), text);
+}
+
+void QtDialogs::ShowError(const QString& text) {
+  QMessageBox::critical(ParentWindow(), Title(), text);
+}
+
+bool QtDialogs::Confirm(const QString& text) {
+  return QMessageBox::question(ParentWindow(), Title(), text, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogs::OpenFile(const FileRequest& request) {
+  const QString path = QFileDialog::getOpenFileName(ParentWindow(), request.title,
+                                                    request.fileName, QtFilter(request.filter));
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+std::optional<QString> QtDialogs::SaveFile(const FileRequest& request) {
+  // No default suffix and no overwrite question: the name is used exactly as returned.
+  const QString path =
+      QFileDialog::getSaveFileName(ParentWindow(), request.title, request.fileName,
+                                   QtFilter(request.filter), nullptr,
+                                   QFileDialog::DontConfirmOverwrite);
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+bool QtDialogs::PrinterSetup(QPrinter& printer) {
+  QPrintDialog dialog(&printer, ParentWindow());
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+bool OpenDialog::Execute() {
+  auto chosen = Dialogs().OpenFile({Filter, FileName, {}});
+  if (!chosen) return false;
+  FileName = *chosen;
+  return true;
+}
+
+bool SaveDialog::Execute() {
+  auto chosen = Dialogs().SaveFile({Filter, FileName, {}});
+  if (!chosen) return false;
+  FileName = *chosen;
+  return true;
+}
+
+}  // namespace ui

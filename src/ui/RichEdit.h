@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QTextEdit>
+
+#include "tables/TextFile.h"
+
+namespace ui {
+
+// A rich-text box that loads and saves the memo's RTF. Its content is a list of lines: a text
+// that ends with a line break has an empty last block, which is not a line of its own.
+class RichEdit : public QTextEdit {
+  Q_OBJECT
+ public:
+  explicit RichEdit(QWidget* parent = nullptr);
+
+  // Replaces the content with the file's: RTF when it begins with "{\rtf", plain text
+  // otherwise; a zero-byte file gives an empty box. Throws FileOpenError / FileReadError.
+  void LoadFromFile(const QString& path);
+  // Writes the content as RTF, replacing the file through a temporary file.
+  // Throws FileWriteError.
+  void SaveToFile(const QString& path, tables::FileMode mode = tables::FileMode::Private);
+  // The plain text; empty exactly when the box holds nothing.
+  QString PlainText() const;
+  // Adds text as new lines after all existing content; every CR LF (or LF) in it starts a
+  // further line, and the text ends with a line break.
+  void AppendLines(const QString& text);
+  // Empties the box.
+  void ClearAll();
+};
+
+}  // namespace ui

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <vector>
+
+#include "tables/StringTable.h"
+
+namespace ui {
+
+// Reads a string table for a view: table row 0 is the fixed heading row (the view's header),
+// rows 1 onward are the view's rows.
+class StringTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit StringTableModel(QObject* parent = nullptr);
+  void SetTable(const tables::StringTable* table);
+  const tables::StringTable* Table() const { return table_; }
+  // Brings the view up to date after the table changed.
+  void Sync();
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  const tables::StringTable* table_ = nullptr;
+  int rows_ = 0;
+  int cols_ = 0;
+};
+
+// A grid bound to a string table: a view over the table, never a widget per cell. Not
+// editable; the user selects cells and drags column widths. Row()/Col() are the current cell
+// in table coordinates (row 1 is the first row under the heading).
+class StringGrid : public QTableView {
+  Q_OBJECT
+ public:
+  explicit StringGrid(QWidget* parent = nullptr);
+
+  void SetTable(tables::StringTable* table);
+  tables::StringTable* Table() const { return table_; }
+
+  int Row() const { return row_; }
+  int Col() const { return col_; }
+  void SetRow(int row);
+  void SetCol(int col);
+
+  // The view catches up with the table's size and texts; the current cell stays where it was,
+  // kept inside the table.
+  void Sync();
+
+  // Every column as wide as its widest text (heading included) plus 10, at least minimum.
+  void FitColumns(int minimum);
+  int ColWidth(int col) const;
+  void SetColWidth(int col, int width);   // 0 hides the column
+
+ signals:
+  // The user chose a cell, by mouse or keyboard.
+  void CellClicked();
+  void DoubleClicked();
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+ private:
+  void ApplyCurrent();
+  void ApplyWidths();
+  tables::StringTable* table_ = nullptr;
+  StringTableModel* model_;
+  int row_ = 1;
+  int col_ = 0;
+  std::vector<int> widths_;
+  bool settingCurrent_ = false;
+};
+
+}  // namespace ui

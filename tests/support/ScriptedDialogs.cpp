@@ -1,0 +1,103 @@
+#include "support/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+// An unscripted dialog ends the running handler at once instead of waiting for a click.
+[[noreturn]] void Unscripted(const std::string& what) {
+  ADD_FAILURE() << "unscripted dialog: " << what;
+  throw std::logic_error("unscripted dialog: " + what);
+}
+}  // namespace
+
+ScriptedDialogs::ScriptedDialogs() { ui::SetDialogs(this); }
+
+ScriptedDialogs::~ScriptedDialogs() { ui::SetDialogs(nullptr); }
+
+QStringList ScriptedDialogs::Messages() const {
+  QStringList out;
+  for (const auto& d : shown_)
+    if (d.kind == ShownDialog::Kind::Message) out << d.text;
+  return out;
+}
+
+QStringList ScriptedDialogs::Errors() const {
+  QStringList out;
+  for (const auto& d : shown_)
+    if (d.kind == ShownDialog::Kind::Error) out << d.text;
+  return out;
+}
+
+QStringList ScriptedDialogs::Questions() const {
+  QStringList out;
+  for (const auto& d : shown_)
+    if (d.kind == ShownDialog::Kind::Confirm) out << d.text;
+  return out;
+}
+
+std::vector<QUrl> ScriptedDialogs::OpenedUrls() const {
+  std::vector<QUrl> out;
+  for (const auto& d : shown_)
+    if (d.kind == ShownDialog::Kind::OpenUrl) out.push_back(QUrl(d.text));
+  return out;
+}
+
+QString ScriptedDialogs::LastMessage() const {
+  for (auto it = shown_.rbegin(); it != shown_.rend(); ++it)
+    if (it->kind == ShownDialog::Kind::Message || it->kind == ShownDialog::Kind::Error)
+      return it->text;
+  return {};
+}
+
+void ScriptedDialogs::ShowMessage(const QString& text) {
+  shown_.push_back({ShownDialog::Kind::Message, text, {}});
+}
+
+void ScriptedDialogs::ShowError(const QString& text) {
+  shown_.push_back({ShownDialog::Kind::Error, text, {}});
+  if (!allowErrors_) ADD_FAILURE() << "error shown: " << text.toStdString();
+}
+
+bool ScriptedDialogs::Confirm(const QString& text) {
+  shown_.push_back({ShownDialog::Kind::Confirm, text, {}});
+  if (confirms_.empty()) Unscripted("question " + text.toStdString());
+  const bool yes = confirms_.front();
+  confirms_.pop_front();
+  return yes;
+}
+
+std::optional<QString> ScriptedDialogs::NextFile(const char* what, const QString& filter) {
+  if (files_.empty()) Unscripted(std::string(what) + " " + filter.toStdString());
+  auto next = files_.front();
+  files_.pop_front();
+  return next;
+}
+
+std::optional<QString> ScriptedDialogs::OpenFile(const ui::FileRequest& request) {
+  shown_.push_back({ShownDialog::Kind::OpenFile, request.filter, request.fileName});
+  return NextFile("open dialog", request.filter);
+}
+
+std::optional<QString> ScriptedDialogs::SaveFile(const ui::FileRequest& request) {
+  shown_.push_back({ShownDialog::Kind::SaveFile, request.filter, request.fileName});
+  return NextFile("save dialog", request.filter);
+}
+
+bool ScriptedDialogs::PrinterSetup(QPrinter&) {
+  shown_.push_back({ShownDialog::Kind::PrinterSetup, {}, {}});
+  if (printers_.empty()) Unscripted("printer set-up");
+  const bool accept = printers_.front();
+  printers_.pop_front();
+  return accept;
+}
+
+bool ScriptedDialogs::OpenUrl(const QUrl& url) {
+  shown_.push_back({ShownDialog::Kind::OpenUrl, url.toString(), {}});
+  return true;
+}
+
+}  // namespace testing_support

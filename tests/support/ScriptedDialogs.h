@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <deque>
+#include <optional>
+
+#include "ui/Dialogs.h"
+
+namespace testing_support {
+
+// One dialog the program showed, as the scripted seam saw it.
+struct ShownDialog {
+  enum class Kind { Message, Error, Confirm, OpenFile, SaveFile, PrinterSetup, OpenUrl };
+  Kind kind;
+  QString text;      // message, question, filter or address
+  QString fileName;  // the name a file dialog started with
+};
+
+// Answers the program's dialogs from a script and records every one. A dialog that needs an
+// answer the script does not hold fails the test at once. Messages and errors need no answer;
+// they are recorded (errors also fail the test unless AllowErrors() was called).
+class ScriptedDialogs : public ui::DialogSeam {
+ public:
+  ScriptedDialogs();   // installs itself
+  ~ScriptedDialogs() override;   // restores the default seam
+
+  // Script.
+  void AnswerYes() { confirms_.push_back(true); }
+  void AnswerNo() { confirms_.push_back(false); }
+  void ChooseFile(const QString& path) { files_.push_back(path); }
+  void CancelFile() { files_.push_back(std::nullopt); }
+  void AcceptPrinterSetup(bool accept = true) { printers_.push_back(accept); }
+  void AllowErrors() { allowErrors_ = true; }
+
+  // Record.
+  const std::vector<ShownDialog>& Shown() const { return shown_; }
+  QStringList Messages() const;   // plain messages, in order
+  QStringList Errors() const;
+  QStringList Questions() const;
+  std::vector<QUrl> OpenedUrls() const;
+  QString LastMessage() const;
+  void ClearRecord() { shown_.clear(); }
+  // True when every scripted answer was used.
+  bool ScriptUsed() const { return confirms_.empty() && files_.empty() && printers_.empty(); }
+
+  void ShowMessage(const QString& text) override;
+  void ShowError(const QString& text) override;
+  bool Confirm(const QString& text) override;
+  std::optional<QString> OpenFile(const ui::FileRequest& request) override;
+  std::optional<QString> SaveFile(const ui::FileRequest& request) override;
+  bool PrinterSetup(QPrinter& printer) override;
+  bool OpenUrl(const QUrl& url) override;
+
+ private:
+  std::optional<QString> NextFile(const char* what, const QString& filter);
+  std::vector<ShownDialog> shown_;
+  std::deque<bool> confirms_;
+  std::deque<std::optional<QString>> files_;
+  std::deque<bool> printers_;
+  bool allowErrors_ = false;
+};
+
+}  // namespace testing_support
