@@ -1,0 +1,150 @@
+#include "tables/Cp932.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <memory>
+
+namespace tables::cp932 {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrailByte(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+// Lookup tables built once from ICU's windows-31j converter (Windows' own mapping).
+// ICU marks a byte sequence it cannot map with U+001A and a character it cannot map with FC FC.
+struct Tables {
+  char16_t single[256];
+  bool lead[256];
+  char16_t pair[65536];      // (lead << 8) | trail -> character, 0 when not mapped
+  quint16 encode[65536];     // character -> byte (< 0x100) or (lead << 8) | trail, 0 when none
+
+  Tables() {
+    std::fill(std::begin(single), std::end(single), kReplacement);
+    std::fill(std::begin(pair), std::end(pair), 0);
+    std::fill(std::begin(encode), std::end(encode), 0);
+    auto decode = [](const char* bytes, qsizetype n) {
+      QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
+      return QString(decoder.decode(QByteArrayView(bytes, n)));
+    };
+    for (unsigned b = 0; b < 256; ++b) {
+      lead[b] = IsLeadByte(b);
+      if (lead[b]) continue;
+      const char byte = static_cast<char>(b);
+      const QString s = decode(&byte, 1);
+      if (s.size() == 1 && (s[0].unicode() != 0x1A || b == 0x1A) && s[0].unicode() != 0xFFFD)
+        single[b] = s[0].unicode();
+    }
+    for (unsigned l = 0x81; l <= 0xFC; ++l) {
+      if (!lead[l]) continue;
+      for (unsigned t = 0x40; t <= 0xFC; ++t) {
+        if (!IsTrailByte(t)) continue;
+        const char bytes[2] = {static_cast<char>(l), static_cast<char>(t)};
+        const QString s = decode(bytes, 2);
+        if (s.size() == 1 && s[0].unicode() != 0x1A && s[0].unicode() != 0xFFFD &&
+            !s[0].isSurrogate())
+          pair[(l << 8) | t] = s[0].unicode();
+      }
+    }
+    // The encoder side: ask ICU for the preferred bytes of every character the decoder gives,
+    // so duplicates (NEC row 13 and IBM extensions) are written as Windows writes them.
+    QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
+    auto learn = [&](char16_t ch) {
+      if (ch == 0 || encode[ch] != 0 || ch == kReplacement) return;
+      const QChar c(ch);
+      QByteArray bytes = encoder.encode(QStringView(&c, 1));
+      if (bytes.size() == 1) {
+        encode[ch] = static_cast<unsigned char>(bytes[0]);
+      } else if (bytes.size() == 2) {
+        const unsigned l = static_cast<unsigned char>(bytes[0]);
+        const unsigned t = static_cast<unsigned char>(bytes[1]);
+        if (pair[(l << 8) | t] == ch) encode[ch] = static_cast<quint16>((l << 8) | t);
+      }
+    };
+    for (unsigned b = 1; b < 256; ++b)
+      if (!lead[b] && single[b] != kReplacement) learn(single[b]);
+    for (unsigned i = 0; i < 65536; ++i)
+      if (pair[i]) learn(pair[i]);
+  }
+};
+
+const Tables& Get() {
+  static const std::unique_ptr<Tables> tables = std::make_unique<Tables>();
+  return *tables;
+}
+
+}  // namespace
+
+void DecodeAppend(const char* data, qsizetype size, QString& out) {
+  const Tables& t = Get();
+  const qsizetype start = out.size();
+  out.resize(start + size);
+  char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + start;
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  const auto* end = p + size;
+  while (p < end) {
+    const unsigned b = *p;
+    if (b < 0x80) {
+      *dst++ = static_cast<char16_t>(b);
+      ++p;
+    } else if (t.lead[b]) {
+      if (p + 1 < end && IsTrailByte(p[1])) {
+        const char16_t c = t.pair[(b << 8) | p[1]];
+        *dst++ = c ? c : kReplacement;   // an unmapped pair is one bad character
+        p += 2;
+      } else {
+        *dst++ = kReplacement;           // a lead byte without a trail byte
+        ++p;
+      }
+    } else {
+      *dst++ = t.single[b];
+      ++p;
+    }
+  }
+  out.resize(dst - reinterpret_cast<char16_t*>(out.data()));
+}
+
+QString Decode(const char* data, qsizetype size) {
+  QString out;
+  DecodeAppend(data, size, out);
+  return out;
+}
+
+void EncodeAppend(QStringView text, QByteArray& out) {
+  const Tables& t = Get();
+  const qsizetype start = out.size();
+  out.resize(start + text.size() * 2);
+  char* dst = out.data() + start;
+  const char16_t* p = text.utf16();
+  const char16_t* end = p + text.size();
+  while (p < end) {
+    const char16_t c = *p++;
+    if (c < 0x80) {
+      *dst++ = static_cast<char>(c);
+      continue;
+    }
+    if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) ++p;   // one '?'
+    const quint16 e = QChar::isSurrogate(c) ? 0 : t.encode[c];
+    if (e == 0) {
+      *dst++ = '?';
+    } else if (e < 0x100) {
+      *dst++ = static_cast<char>(e);
+    } else {
+      *dst++ = static_cast<char>(e >> 8);
+      *dst++ = static_cast<char>(e & 0xFF);
+    }
+  }
+  out.resize(dst - out.data());
+}
+
+QByteArray Encode(QStringView text) {
+  QByteArray out;
+  EncodeAppend(text, out);
+  return out;
+}
+
+bool CanEncode(char16_t ch) { return ch < 0x80 || Get().encode[ch] != 0; }
+
+}  // namespace tables::cp932
