@@ -61,7 +61,9 @@ class StringGrid : public QTableView {
   void DoubleClicked();
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
@@ -73,6 +75,8 @@ class StringGrid : public QTableView {
   int col_ = 0;
   std::vector<int> widths_;
   bool settingCurrent_ = false;
+  bool applyingWidths_ = false;
+  bool emittedSincePress_ = false;   // CellClicked already sent for the current mouse press
 };
 
 }  // namespace ui

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "tables/StringTable.h"
+#include "ui/Dialogs.h"
+#include "ui_Unit1.h"
+
+class TForm2;
+
+// The main window. Every control is a member under its designer name (from Unit1.ui); the
+// handlers of each page are defined in the folder of their subsystem (Unit1_<folder>.cpp).
+class TForm1 : public QWidget, public Ui::TForm1 {
+  Q_OBJECT
+
+ public:
+  // FormCreate: takes the program folder (ending with "/"), creates the work folder.
+  explicit TForm1(const QString& programFolder, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The memo window, created after the main window.
+  TForm2* Form2 = nullptr;
+
+  // The program folder, ending with "/".
+  QString ProgramFolder;
+  // The string tables: 0 import table, 1 master table, 5 settings table, 6 receipt table,
+  // 7 patient list; each is shown (or held) by StringGrid0 … StringGrid7.
+  std::array<tables::StringTable, 8> SG;
+
+  // Claims reading: receipts extracted since the counter was last reset, and the current
+  // receipt number (its decimal text, empty before the first RE record of the run).
+  int ReceiptCounter = 0;
+  QString CurrentReceiptNo;
+  // The check settings differ from what was last saved.
+  bool SettingsUnsaved = false;
+  // The main window's one open-file dialog (master import and claims reading).
+  ui::OpenDialog OpenDialog1;
+
+  // Start-up and shell.
+  void FormShow();
+  void FormDestroy();
+  void Button1Click();
+  void Button21Click();
+  void Button23Click();
+  void Image1Click();
+  void Button17Click();
+
+  // Master import.
+  void Button2Click();
+
+  // Claims reading and completion.
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+
+  // Check settings.
+  void Button16Click();
+  void StringGrid5Click();
+  void StringGrid5DblClick();
+  void Button22Click();
+  void Edit1KeyPress(QChar& key);
+  void Button14Click();
+  void Button6Click();
+  void Button7Click();
+  void Button11Click();
+  void FillSettingsTable();
+
+  // Addition list.
+  void Button8Click();
+  void RadioGroup1Click();
+  void RadioGroup2Click();
+  void CheckListBox1ClickCheck();
+  void Button10Click();
+  void FillAdditionList(int listType);
+
+  // Patient queries.
+  void Button9Click();
+  void Button18Click();
+  void Button19Click();
+  void Edit3KeyPress(QChar& key);
+
+  // Patient detail.
+  void StringGrid7Click();
+  void ListBox2Click();
+  void CheckBox1Click();
+
+  // Memo capture.
+  void Button13Click();
+  void Button20Click();
+  void Button15Click();
+
+  // Table operations on SG[index]; the grids follow.
+  void ResetTable(int index, int firstCol, int firstRow, int cols, int rows);
+  void LoadTable(int index, const QString& path);
+  void SaveTable(int index, int firstRow, int quoteFlag, const QString& path);
+  void FitColumns(int index, int minimum);
+  ui::StringGrid* Grid(int index) const;
+  // Shows page 0 (home), 1 (settings) or 2 (check).
+  void SelectPage(int index);
+  // Brings every grid up to date with its table.
+  void SyncGrids();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void WireEvents();
+  // Connects a control's signal to a handler that runs under the guard.
+  template <class Sender, class Signal>
+  void On(Sender* sender, Signal signal, void (TForm1::*handler)());
+
+  void ExtractRecord(const QString& line, QString& extractLine, int& mismatch);
+  void AssembleReceipt(const QStringList& lines);
+  void ShowReceiptDetail();
+
+  bool shown_ = false;
+};
