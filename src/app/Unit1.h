@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 
+#include "claims/ClaimsRead.h"
 #include "tables/StringTable.h"
 #include "ui/Dialogs.h"
 #include "ui_Unit1.h"
@@ -28,10 +29,10 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // 7 patient list; each is shown (or held) by StringGrid0 … StringGrid7.
   std::array<tables::StringTable, 8> SG;
 
-  // Claims reading: receipts extracted since the counter was last reset, and the current
-  // receipt number (its decimal text, empty before the first RE record of the run).
-  int ReceiptCounter = 0;
-  QString CurrentReceiptNo;
+  // Claims reading: the receipt counter (RE records extracted since it was last reset), the
+  // current receipt number (empty before the first RE record of the run), and the pharmacy
+  // name and billing month that every YK record must match (mirrors of Label1 and Label2).
+  claims::ReadState ClaimsState;
   // The check settings differ from what was last saved.
   bool SettingsUnsaved = false;
   // The main window's one open-file dialog (master import and claims reading).
@@ -111,9 +112,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   template <class Sender, class Signal>
   void On(Sender* sender, Signal signal, void (TForm1::*handler)());
 
-  void ExtractRecord(const QString& line, QString& extractLine, int& mismatch);
-  void AssembleReceipt(const QStringList& lines);
+  void ExtractRecord(QByteArrayView line, claims::ByteFields& fields, QByteArray& extractLine,
+                     int& mismatch);
+  void UpdateProgress(QProgressBar* bar, int position);
   void ShowReceiptDetail();
 
   bool shown_ = false;
+  // The receipt counter has been brought past the numbers already in the extract file.
+  bool extractNumbered_ = false;
 };

@@ -1,0 +1,184 @@
+#include "app/Unit1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QScreen>
+#include <QUrl>
+
+#include "app/Links.h"
+#include "memo/Unit2.h"
+#include "store/IniFile.h"
+#include "store/Paths.h"
+#include "store/TextHelpers.h"
+#include "tables/AppError.h"
+#include "ui/Fonts.h"
+#include "ui/Guard.h"
+
+namespace {
+// Shows an error and lets start-up go on.
+template <class F>
+void Report(F step) {
+  try {
+    step();
+  } catch (const tables::AppError& error) {
+    ui::Dialogs().ShowError(error.Message());
+  }
+}
+}  // namespace
+
+// FormCreate.
+TForm1::TForm1(const QString& programFolder, QWidget* parent) : QWidget(parent) {
+  setupUi(this);
+  ui::ApplyWindowFont(this, 11);
+  setWindowIcon(QIcon(QStringLiteral(":/tremoa-256.png")));
+  Image1->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
+
+  ProgramFolder = store::WithTrailingSeparator(programFolder);
+  for (int i = 0; i < static_cast<int>(SG.size()); ++i) Grid(i)->SetTable(&SG[i]);
+  Report([this] { store::EnsureWorkFolder(ProgramFolder); });
+  SelectPage(0);
+  WireEvents();
+}
+
+TForm1::~TForm1() = default;
+
+template <class Sender, class Signal>
+void TForm1::On(Sender* sender, Signal signal, void (TForm1::*handler)()) {
+  connect(sender, signal, this, [this, handler] {
+    ui::RunGuarded([this, handler] { (this->*handler)(); }, [this] { SyncGrids(); });
+  });
+}
+
+// The window's event table, page by page.
+void TForm1::WireEvents() {
+  // Header bar and home page links.
+  On(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+  On(Button21, &QPushButton::clicked, &TForm1::Button21Click);
+  On(Button23, &QPushButton::clicked, &TForm1::Button23Click);
+  On(Image1, &ui::ClickImage::Click, &TForm1::Image1Click);
+  On(Button17, &QPushButton::clicked, &TForm1::Button17Click);
+
+  // Home page: claims panel.
+  On(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+  On(Button4, &QPushButton::clicked, &TForm1::Button4Click);
+  On(Button5, &QPushButton::clicked, &TForm1::Button5Click);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  ui::RunGuarded([this] { FormShow(); }, [this] { SyncGrids(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  event->accept();
+  FormDestroy();
+}
+
+void TForm1::FormShow() {
+  Label1->clear();
+  Label2->clear();
+  Label3->clear();
+  L_REcnt->clear();
+  // A table that cannot be read is reported and stays empty; start-up goes on.
+  auto restore = [this](int index, const QString& path) {
+    if (!QFileInfo::exists(path)) return;
+    try {
+      LoadTable(index, path);
+    } catch (const tables::AppError& error) {
+      ResetTable(index, 0, 0, 1, 1);
+      ui::Dialogs().ShowError(error.Message());
+    }
+  };
+  restore(1, store::MasterFilePath(ProgramFolder));
+  restore(6, store::ReceiptFilePath(ProgramFolder));
+  const QString memo = store::MemoFilePath(ProgramFolder);
+  if (!QFileInfo::exists(memo))
+    Report([&memo] { tables::CreateEmptyFile(memo, tables::FileMode::Private); });
+
+  const store::IniFile ini(store::IniFilePath(ProgramFolder));
+  const QString data = QStringLiteral("DATA");
+  Label1->setText(ini.ReadString(data, QStringLiteral("薬局"), {}));
+  Label2->setText(ini.ReadString(data, QStringLiteral("請求月"), {}));
+  Label3->setText(ini.ReadString(data, QStringLiteral("処理日"), {}));
+  L_REcnt->setText(ini.ReadString(data, QStringLiteral("件数"), {}));
+  Label35->setText(ini.ReadString(QStringLiteral("Check"), QStringLiteral("キーワード"), {}));
+
+  // A completed loading exists: nothing more can be read or completed until it is cleared.
+  if (!Label1->text().isEmpty()) {
+    Button3->setEnabled(false);
+    Button5->setEnabled(false);
+  }
+  if (store::RemoveSpaces(SG[1].Cell(0, 1)).isEmpty()) {
+    ui::Dialogs().ShowMessage(QStringLiteral(
+        "初めてこのプログラムを起動します。「設定」で「m.csvの読込み」を行ってください。"
+        "詳しくは説明をご覧ください。"));
+    SelectPage(1);
+  }
+}
+
+void TForm1::FormDestroy() { QCoreApplication::quit(); }
+
+void TForm1::Button1Click() { QCoreApplication::quit(); }
+
+void TForm1::Button21Click() {
+  ui::Dialogs().OpenUrl(QUrl::fromLocalFile(store::HelpFilePath(ProgramFolder)));
+}
+
+namespace {
+void OpenLink(const QString& question, const QString& address) {
+  if (ui::Dialogs().Confirm(question)) ui::Dialogs().OpenUrl(QUrl(address));
+}
+}  // namespace
+
+void TForm1::Button23Click() {
+  OpenLink(QStringLiteral("ネリモ薬局ホームページを開きますか？"), app::kPharmacySite);
+}
+
+void TForm1::Image1Click() {
+  OpenLink(QStringLiteral("Varneloホームページを開きますか？"), app::kMakerSite);
+}
+
+void TForm1::Button17Click() {
+  OpenLink(QStringLiteral("ダウンロードサイトを開きますか？"), app::kMasterDownloadSite);
+}
+
+ui::StringGrid* TForm1::Grid(int index) const {
+  switch (index) {
+    case 0: return StringGrid0;
+    case 1: return StringGrid1;
+    case 2: return StringGrid2;
+    case 3: return StringGrid3;
+    case 4: return StringGrid4;
+    case 5: return StringGrid5;
+    case 6: return StringGrid6;
+    default: return StringGrid7;
+  }
+}
+
+void TForm1::SelectPage(int index) { PageControl1->setCurrentIndex(index); }
+
+void TForm1::SyncGrids() {
+  for (int i = 0; i < static_cast<int>(SG.size()); ++i) Grid(i)->Sync();
+}
+
+void TForm1::ResetTable(int index, int firstCol, int firstRow, int cols, int rows) {
+  SG[index].Reset(firstCol, firstRow, cols, rows);
+  Grid(index)->Sync();
+}
+
+void TForm1::LoadTable(int index, const QString& path) {
+  tables::LoadTable(SG[index], path);
+  Grid(index)->Sync();
+}
+
+void TForm1::SaveTable(int index, int firstRow, int quoteFlag, const QString& path) {
+  // The receipt table holds patient data.
+  const tables::FileMode mode = index == 6 ? tables::FileMode::Private : tables::FileMode::Normal;
+  tables::SaveTable(SG[index], firstRow, quoteFlag == 1, path, mode);
+}
+
+void TForm1::FitColumns(int index, int minimum) { Grid(index)->FitColumns(minimum); }

@@ -1,0 +1,318 @@
+#include "claims/Assembly.h"
+
+#include <QHash>
+#include <algorithm>
+#include <numeric>
+
+#include "tables/AppError.h"
+#include "tables/Compare.h"
+#include "tables/TextFile.h"
+
+namespace claims {
+
+namespace {
+
+// Longest text a cell of the day-group and summary columns holds.
+constexpr qsizetype kMaxCell = 999999;
+
+bool NeedsQuotes(QByteArrayView item) {
+  for (char c : item)
+    if (c == '"' || c == ',' || (c >= 1 && c <= ' ')) return true;
+  return false;
+}
+
+// Comma text of one item, as the join writes it.
+void AppendCommaItem(QByteArrayView item, QByteArray& out) {
+  if (!NeedsQuotes(item)) {
+    out.append(item);
+    return;
+  }
+  out.append('"');
+  for (char c : item) {
+    if (c == '"') out.append('"');
+    out.append(c);
+  }
+  out.append('"');
+}
+
+void AppendCommaText(const std::vector<QByteArrayView>& items, QByteArray& out) {
+  if (items.size() == 1 && items[0].isEmpty()) {
+    out.append("\"\"");
+    return;
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) out.append(',');
+    AppendCommaItem(items[i], out);
+  }
+}
+
+QString CellText(const QByteArray& bytes) {
+  QString text = DecodeField(bytes);
+  if (text.size() > kMaxCell) text.truncate(kMaxCell);
+  return text;
+}
+
+bool IsDigits(QByteArrayView text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The list sort's order of two days or ordinals. Texts of digits compare character by
+// character, which the byte order gives directly; anything else goes through the collation.
+bool SortsBefore(QByteArrayView a, QByteArrayView b) {
+  if (IsDigits(a) && IsDigits(b)) return a.compare(b) < 0;
+  return tables::ListCompare(DecodeField(a), DecodeField(b)) < 0;
+}
+
+QString ReceiptError(const QString& receiptNo, const QString& what) {
+  return QStringLiteral("レセプト番号「%1」: %2\n読込み完了を中止しました。").arg(receiptNo, what);
+}
+
+// The day of a KI section: its name is the ordinal written with three digits.
+int KiOrdinal(QByteArrayView section, const QString& receiptNo) {
+  qint64 ordinal = 0;
+  if (!ParseWholeNumber(section, ordinal))
+    throw tables::AppError(ReceiptError(
+        receiptNo, QStringLiteral("KIレコードの順番「%1」が整数ではありません。")
+                       .arg(DecodeField(section))));
+  return static_cast<int>(ordinal);
+}
+
+// Last three characters of "000" followed by the ordinal text.
+QByteArray KiSectionName(QByteArrayView ordinal) {
+  if (IsAscii(ordinal)) {
+    QByteArray name = "000";
+    name.append(ordinal);
+    return name.right(3);
+  }
+  const QString text = QStringLiteral("000") + DecodeField(ordinal);
+  return tables::cp932::Encode(QStringView(text).right(3));
+}
+
+}  // namespace
+
+QString ReceiptTableHeader() {
+  return QStringLiteral(
+      "レセプト番号,調剤年月,患者名,生年月日,医療機関,調剤日,調剤料,調剤料加算,調剤基本料,"
+      "薬学管理料,摘要薬学管理料,調剤基本料加算,レセ摘要");
+}
+
+ExtractFile::ExtractFile(const QString& path) {
+  tables::TextReader reader(path);
+  while (!reader.AtEnd()) {
+    const QByteArrayView line = reader.ReadLineBytes();
+    lines_.emplace_back(bytes_.size(), line.size());
+    bytes_.append(line);
+  }
+}
+
+int CountReceipts(const ExtractFile& file) {
+  ByteFields fields;
+  int count = 0;
+  for (int i = 0; i < file.LineCount(); ++i) {
+    fields.Split(file.Line(i));
+    if (fields.Field(1) == QByteArrayView("RE")) ++count;
+  }
+  return count;
+}
+
+void FillReceiptRows(const ExtractFile& file, tables::StringTable& table,
+                     const Progress& progress) {
+  ByteFields fields;
+  int row = 0;
+  for (int i = 0; i < file.LineCount(); ++i) {
+    fields.Split(file.Line(i));
+    if (fields.Field(1) != QByteArrayView("RE")) continue;
+    ++row;
+    if (progress) progress(row);
+    int col = 0;
+    for (int position : {0, 2, 3, 4, 5}) table.SetCell(col++, row, DecodeField(fields.Field(position)));
+  }
+}
+
+void ReceiptAssembler::Groups::Write(QByteArrayView section, QByteArrayView key) {
+  Section* target = nullptr;
+  for (int i = 0; i < used; ++i) {
+    if (FieldEquals(sections[i].name, section)) {
+      target = &sections[i];
+      break;
+    }
+  }
+  if (!target) {
+    if (used == static_cast<int>(sections.size())) sections.emplace_back();
+    target = &sections[used++];
+    target->name = section;
+    target->keys.clear();
+  }
+  for (QByteArrayView existing : target->keys)
+    if (FieldEquals(existing, key)) return;
+  target->keys.push_back(key);
+}
+
+void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
+                                const QString& receiptNo, ReceiptCells& out) {
+  for (bool& w : out.written) w = false;
+  auto isKind = [](const ByteFields* f, const char* kind) {
+    return f->Field(1) == QByteArrayView(kind);
+  };
+
+  // Column 6 and the day list: every CZ line's dispensing-fee code under its day.
+  groups_.Clear();
+  for (const ByteFields* f : lines)
+    if (isKind(f, "CZ")) groups_.Write(f->Field(2), f->Field(4));
+  order_.resize(groups_.used);
+  std::iota(order_.begin(), order_.end(), 0);
+  std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+    return SortsBefore(groups_.sections[a].name, groups_.sections[b].name);
+  });
+  days_.clear();
+  buffer_.clear();
+  for (int i : order_) {
+    const Section& s = groups_.sections[i];
+    days_.push_back(s.name);
+    buffer_.append('|');
+    buffer_.append(s.name);
+    buffer_.append(':');
+    AppendCommaText(s.keys, buffer_);
+  }
+  out.cells[1] = CellText(buffer_.isEmpty() ? buffer_ : buffer_.mid(1));
+  out.written[1] = true;
+  buffer_.clear();
+  AppendCommaText(days_, buffer_);
+  if (days_.empty()) buffer_.clear();
+  out.cells[0] = DecodeField(buffer_);
+  out.written[0] = true;
+
+  // Column 7: the addition codes of the CZ lines, days in order of first appearance.
+  groups_.Clear();
+  for (const ByteFields* f : lines) {
+    if (!isKind(f, "CZ")) continue;
+    for (int p = 5; p < f->Count(); ++p)
+      if (!f->Field(p).isEmpty()) groups_.Write(f->Field(2), f->Field(p));
+  }
+  if (groups_.used > 0) {
+    buffer_.clear();
+    for (int i = 0; i < groups_.used; ++i) {
+      buffer_.append('|');
+      buffer_.append(groups_.sections[i].name);
+      buffer_.append(':');
+      AppendCommaText(groups_.sections[i].keys, buffer_);
+    }
+    out.cells[2] = CellText(buffer_.mid(1));
+    out.written[2] = true;
+  }
+
+  // Columns 8 to 11: KI codes by ordinal; ordinal n is the n-th day of the day list.
+  struct Range {
+    int first, last;
+  };
+  static constexpr Range kRanges[4] = {{3, 3}, {4, 15}, {16, 18}, {19, 22}};
+  // Section names of the KI lines: short ordinals are padded, so their names are kept here.
+  kiNames_.clear();
+  for (const ByteFields* f : lines) {
+    if (!isKind(f, "KI")) continue;
+    const QByteArrayView ordinal = f->Field(2);
+    kiNames_.push_back(ordinal.size() >= 3 && IsAscii(ordinal) ? ordinal.toByteArray().right(3)
+                                                                : KiSectionName(ordinal));
+  }
+  for (int column = 0; column < 4; ++column) {
+    groups_.Clear();
+    size_t k = 0;
+    for (const ByteFields* f : lines) {
+      if (!isKind(f, "KI")) continue;
+      const QByteArrayView section(kiNames_[k++]);
+      for (int p = kRanges[column].first; p <= kRanges[column].last; ++p)
+        if (!f->Field(p).isEmpty()) groups_.Write(section, f->Field(p));
+    }
+    if (groups_.used == 0) continue;
+    order_.resize(groups_.used);
+    std::iota(order_.begin(), order_.end(), 0);
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+      return SortsBefore(groups_.sections[a].name, groups_.sections[b].name);
+    });
+    buffer_.clear();
+    for (int i : order_) {
+      const Section& s = groups_.sections[i];
+      const int ordinal = KiOrdinal(s.name, receiptNo);
+      if (ordinal < 1 || ordinal > static_cast<int>(days_.size()))
+        throw tables::AppError(ReceiptError(
+            receiptNo,
+            QStringLiteral("KIレコードの順番 %1 に当たる調剤日がありません。").arg(ordinal)));
+      buffer_.append('|');
+      buffer_.append(days_[ordinal - 1]);
+      buffer_.append(':');
+      AppendCommaText(s.keys, buffer_);
+    }
+    out.cells[3 + column] = CellText(buffer_.mid(1));
+    out.written[3 + column] = true;
+  }
+
+  // Column 12: the summary lines.
+  buffer_.clear();
+  for (const ByteFields* f : lines) {
+    if (!isKind(f, "TK")) continue;
+    if (f->Count() < 4)
+      throw tables::AppError(
+          ReceiptError(receiptNo, QStringLiteral("TKレコードの項目が足りません。")));
+    buffer_.append('|');
+    buffer_.append(f->Field(3));
+  }
+  out.cells[7] = CellText(buffer_.isEmpty() ? buffer_ : buffer_.mid(1));
+  out.written[7] = true;
+}
+
+void AssembleReceipts(const ExtractFile& file, tables::StringTable& table,
+                      const Progress& progress) {
+  // Each receipt's row is the first row whose column 0 equals its number, row 0 included.
+  QHash<QString, int> rowOf;
+  rowOf.reserve(table.RowCount());
+  for (int r = table.RowCount() - 1; r >= 0; --r) rowOf.insert(table.Cell(0, r).toCaseFolded(), r);
+
+  std::vector<ByteFields> split;
+  std::vector<const ByteFields*> group;
+  ReceiptAssembler assembler;
+  ReceiptCells cells;
+  int done = 0;
+  qint64 groupNumber = 0;
+  size_t gathered = 0;
+
+  auto assemble = [&] {
+    if (gathered == 0) return;
+    group.clear();
+    for (size_t i = 0; i < gathered; ++i) group.push_back(&split[i]);
+    const QString receiptNo = DecodeField(split[0].Field(0));
+    assembler.Assemble(group, receiptNo, cells);
+    const auto found = rowOf.constFind(receiptNo.toCaseFolded());
+    if (found != rowOf.constEnd()) {
+      for (int c = 0; c < 8; ++c)
+        if (cells.written[c]) table.SetCell(5 + c, *found, std::move(cells.cells[c]));
+    }
+    gathered = 0;
+    if (progress) progress(++done);
+  };
+
+  for (int i = 0; i < file.LineCount(); ++i) {
+    if (gathered == split.size()) split.emplace_back();
+    ByteFields& fields = split[gathered];
+    fields.Split(file.Line(i));
+    qint64 number = 0;
+    if (!ParseWholeNumber(fields.Field(0), number)) {
+      const QString text = DecodeField(fields.Field(0));
+      throw tables::AppError(
+          ReceiptError(text, QStringLiteral("レセプト番号が整数ではありません。")));
+    }
+    if (gathered > 0 && number != groupNumber) {
+      // The new line starts the next receipt: assemble the gathered one first.
+      ByteFields next = std::move(fields);
+      assemble();
+      if (split.empty()) split.emplace_back();
+      split[0] = std::move(next);
+    }
+    groupNumber = number;
+    ++gathered;
+  }
+  assemble();
+}
+
+}  // namespace claims

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "claims/ByteFields.h"
+#include "tables/StringTable.h"
+
+// Completion: the extract file of a loading becomes the receipt table, one row per receipt.
+namespace claims {
+
+// The header texts of the receipt table.
+QString ReceiptTableHeader();
+
+// The extract file, read once and held line by line.
+class ExtractFile {
+ public:
+  // Throws the file errors of the reader.
+  explicit ExtractFile(const QString& path);
+  int LineCount() const { return static_cast<int>(lines_.size()); }
+  QByteArrayView Line(int i) const {
+    return QByteArrayView(bytes_.constData() + lines_[i].first, lines_[i].second);
+  }
+
+ private:
+  QByteArray bytes_;
+  std::vector<std::pair<qsizetype, qsizetype>> lines_;
+};
+
+// Number of lines whose second field is exactly "RE".
+int CountReceipts(const ExtractFile& file);
+
+// Reports progress: the number of receipts done so far.
+using Progress = std::function<void(int)>;
+
+// Sets cells 0 to 4 of rows 1, 2, … from the RE lines, in order: receipt number, dispensing
+// year and month, patient name, birth date, medical institution.
+void FillReceiptRows(const ExtractFile& file, tables::StringTable& table, const Progress& progress);
+
+// Groups the lines by receipt number (read as a whole number; a group runs while the number
+// stays the same) and assembles each group into columns 5 to 12 of the first row whose
+// column 0 equals the group's number. Throws AppError, naming the receipt, when a receipt
+// number is not a whole number, a TK line has fewer than four fields, or a KI line that
+// carries a code of the column being built has an ordinal that is not a whole number or has
+// no day. Receipts assembled before the error keep their cells.
+void AssembleReceipts(const ExtractFile& file, tables::StringTable& table,
+                      const Progress& progress);
+
+// Columns 5 to 12 of one receipt, from its split extract lines (first line first).
+struct ReceiptCells {
+  QString cells[8];      // columns 5 … 12
+  bool written[8] = {};  // columns 7 to 11 are written only when they have a group
+};
+class ReceiptAssembler {
+ public:
+  // Throws AppError naming receiptNo.
+  void Assemble(const std::vector<const ByteFields*>& lines, const QString& receiptNo,
+                ReceiptCells& out);
+
+ private:
+  struct Section {
+    QByteArrayView name;
+    std::vector<QByteArrayView> keys;
+  };
+  // The grouping of one column: sections in order of first writing, each an ordered set of keys.
+  struct Groups {
+    std::vector<Section> sections;
+    int used = 0;
+    void Clear() { used = 0; }
+    void Write(QByteArrayView section, QByteArrayView key);
+  };
+  Groups groups_;
+  QByteArray buffer_;
+  std::vector<QByteArrayView> days_;   // the day list, sorted
+  std::vector<int> order_;
+  std::vector<QByteArray> kiNames_;
+};
+
+}  // namespace claims

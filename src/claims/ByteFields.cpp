@@ -1,0 +1,129 @@
+#include "claims/ByteFields.h"
+
+#include <cstring>
+
+#include "store/TextHelpers.h"
+#include "tables/Cp932.h"
+
+namespace claims {
+
+namespace {
+bool IsBlankByte(char c) { return c >= 1 && c <= ' '; }
+}  // namespace
+
+void ByteFields::Split(QByteArrayView line) {
+  fields_.clear();
+  unquoted_.clear();
+  const char* p = line.data();
+  const char* end = p + line.size();
+  if (const void* nul = std::memchr(p, 0, line.size())) end = static_cast<const char*>(nul);
+  auto skipBlanks = [&] {
+    while (p < end && IsBlankByte(*p)) ++p;
+  };
+  skipBlanks();
+  while (p < end) {
+    if (*p == '"') {
+      // A quoted item runs to the next quote that is not doubled (or to the end of the line).
+      const char* start = ++p;
+      bool doubled = false;
+      while (p < end) {
+        if (*p == '"') {
+          if (p + 1 < end && p[1] == '"') {
+            doubled = true;
+            p += 2;
+            continue;
+          }
+          break;
+        }
+        ++p;
+      }
+      QByteArrayView item(start, p - start);
+      if (doubled) {
+        // A QByteArray keeps its buffer when the vector moves it, so the view stays valid.
+        QByteArray plain = item.toByteArray();
+        plain.replace("\"\"", "\"");
+        unquoted_.push_back(std::move(plain));
+        item = QByteArrayView(unquoted_.back());
+      }
+      fields_.push_back(item);
+      if (p < end) ++p;   // the closing quote
+    } else {
+      const char* start = p;
+      while (p < end && *p != ',' && static_cast<unsigned char>(*p) > ' ') ++p;
+      fields_.emplace_back(start, p - start);
+    }
+    skipBlanks();
+    if (p < end && *p == ',') {
+      if (p + 1 == end) fields_.emplace_back();
+      ++p;
+      skipBlanks();
+    }
+  }
+}
+
+QByteArrayView ByteFields::Field(int i) const {
+  if (i < 0 || i >= Count()) return {};
+  return fields_[i];
+}
+
+bool IsAscii(QByteArrayView bytes) {
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+void AppendCanonical(QByteArrayView field, QByteArray& out) {
+  if (IsAscii(field)) {
+    out.append(field);
+  } else {
+    tables::cp932::EncodeAppend(tables::cp932::Decode(field.data(), field.size()), out);
+  }
+}
+
+void AppendWithoutSpaces(QByteArrayView field, QByteArray& out) {
+  if (IsAscii(field)) {
+    for (char c : field)
+      if (c != ' ') out.append(c);
+  } else {
+    // Spaces are removed from the decoded text: removing them from the bytes could join a
+    // stray lead byte to the next character.
+    tables::cp932::EncodeAppend(
+        store::RemoveSpaces(tables::cp932::Decode(field.data(), field.size())), out);
+  }
+}
+
+QString DecodeField(QByteArrayView field) {
+  return tables::cp932::Decode(field.data(), field.size());
+}
+
+bool FieldEquals(QByteArrayView a, QByteArrayView b) {
+  if (IsAscii(a) && IsAscii(b)) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      char x = a[i], y = b[i];
+      if (x >= 'a' && x <= 'z') x -= 32;
+      if (y >= 'a' && y <= 'z') y -= 32;
+      if (x != y) return false;
+    }
+    return true;
+  }
+  return DecodeField(a).compare(DecodeField(b), Qt::CaseInsensitive) == 0;
+}
+
+bool ParseWholeNumber(QByteArrayView field, qint64& value) {
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
+  if (i >= field.size()) return false;
+  qint64 v = 0;
+  for (; i < field.size(); ++i) {
+    const char c = field[i];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+    if (v > 2147483647LL + (negative ? 1 : 0)) return false;
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+}  // namespace claims

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <vector>
+
+// Comma-text fields of a code page 932 line, split on its bytes. Every separator (comma,
+// characters up to U+0020) and the double quote lie below 0x40, so none of them can be the
+// second byte of a double-byte character: splitting the bytes gives the same fields as
+// splitting the decoded text, and only the fields in use need decoding.
+namespace claims {
+
+class ByteFields {
+ public:
+  // Splits a line by the comma-text rules; a NUL byte ends the line.
+  void Split(QByteArrayView line);
+  int Count() const { return static_cast<int>(fields_.size()); }
+  // Field i (empty beyond the last). Quoted fields come with their inner quotes undoubled.
+  QByteArrayView Field(int i) const;
+
+ private:
+  std::vector<QByteArrayView> fields_;
+  std::vector<QByteArray> unquoted_;   // storage of quoted fields that held doubled quotes
+};
+
+// Appends a field in the program's canonical code page 932 form (as decoding and encoding it
+// again would give: invalid bytes become '?', duplicate codes take Windows' preferred form).
+void AppendCanonical(QByteArrayView field, QByteArray& out);
+// The same with every space U+0020 removed.
+void AppendWithoutSpaces(QByteArrayView field, QByteArray& out);
+// Decodes a field.
+QString DecodeField(QByteArrayView field);
+// True when the bytes are 7-bit ASCII.
+bool IsAscii(QByteArrayView bytes);
+// Case-insensitive equality of two fields as the tables compare texts.
+bool FieldEquals(QByteArrayView a, QByteArrayView b);
+// Parses a whole decimal number; false when the field is not one.
+bool ParseWholeNumber(QByteArrayView field, qint64& value);
+
+}  // namespace claims

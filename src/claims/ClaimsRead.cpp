@@ -1,0 +1,135 @@
+#include "claims/ClaimsRead.h"
+
+#include "tables/TextFile.h"
+
+namespace claims {
+
+namespace {
+
+// Fields each handled record must have: the reader uses YK F6, RE F12, CZ F45 and KI F82.
+int FieldsNeeded(int type) {
+  switch (type) {
+    case kYK: return 7;
+    case kRE: return 13;
+    case kCZ: return 46;
+    case kKI: return 83;
+    default: return 0;
+  }
+}
+
+const char* TypeName(int type) {
+  switch (type) {
+    case kYK: return "YK";
+    case kRE: return "RE";
+    case kCZ: return "CZ";
+    case kTK: return "TK";
+    default: return "KI";
+  }
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+void AppendField(const ByteFields& fields, int i, QByteArray& out) {
+  out.append(',');
+  AppendCanonical(fields.Field(i), out);
+}
+
+void AppendFieldWithoutSpaces(const ByteFields& fields, int i, QByteArray& out) {
+  out.append(',');
+  AppendWithoutSpaces(fields.Field(i), out);
+}
+
+}  // namespace
+
+int RecordTypeOf(QByteArrayView line) {
+  // Two ASCII letters: a first character that is not ASCII cannot match any type.
+  if (line.size() < 2) return kOther;
+  const char a = Upper(line[0]);
+  const char b = Upper(line[1]);
+  if (a == 'Y' && b == 'K') return kYK;
+  if (a == 'R' && b == 'E') return kRE;
+  if (a == 'C' && b == 'Z') return kCZ;
+  if (a == 'T' && b == 'K') return kTK;
+  if (a == 'K' && b == 'I') return kKI;
+  return kOther;
+}
+
+Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& fields,
+                        QByteArray& out) {
+  Extracted result;
+  const int type = RecordTypeOf(line);
+  if (type == kOther) return result;
+  if (type != kTK) {
+    fields.Split(line);
+    if (fields.Count() < FieldsNeeded(type))
+      throw ShortRecord{QString::fromLatin1(TypeName(type)), fields.Count(), FieldsNeeded(type)};
+  }
+  switch (type) {
+    case kYK: {
+      const QString pharmacy = DecodeField(fields.Field(5));
+      const QString month = DecodeField(fields.Field(6));
+      if (pharmacy != state.pharmacy && !state.pharmacy.isEmpty()) {
+        result.mismatch = 1;
+        return result;
+      }
+      if (month != state.month && !state.month.isEmpty()) {
+        result.mismatch = 2;
+        return result;
+      }
+      state.pharmacy = pharmacy;
+      state.month = month;
+      result.yk = true;
+      const bool shaho = fields.Field(1) == QByteArrayView("1");
+      result.fileEntry = (shaho ? QStringLiteral("社保") : QStringLiteral("国保")) + u' ' + month;
+      return result;
+    }
+    case kRE:
+      ++state.receiptCounter;
+      state.receiptNo = QByteArray::number(state.receiptCounter);
+      out.append(state.receiptNo);
+      out.append(",RE");
+      for (int i : {3, 4, 6, 12}) AppendField(fields, i, out);
+      return result;
+    case kCZ:
+      out.append(state.receiptNo);
+      out.append(",CZ");
+      for (int i : {3, 4, 9, 45}) AppendField(fields, i, out);
+      for (int i = 16; i <= 43; i += 3) AppendFieldWithoutSpaces(fields, i, out);
+      return result;
+    case kTK:
+      // The whole line as read, its own commas and quotes included.
+      out.append(state.receiptNo);
+      out.append(',');
+      AppendCanonical(line, out);
+      return result;
+    default:   // KI
+      out.append(state.receiptNo);
+      out.append(",KI");
+      AppendField(fields, 2, out);
+      AppendField(fields, 4, out);
+      for (int i = 8; i <= 52; i += 4) AppendFieldWithoutSpaces(fields, i, out);
+      for (int i : {56, 60, 64, 70, 74, 78, 82}) AppendFieldWithoutSpaces(fields, i, out);
+      return result;
+  }
+}
+
+int HighestReceiptNumber(const QString& extractPath) {
+  tables::TextReader reader(extractPath);
+  ByteFields fields;
+  qint64 highest = 0;
+  while (!reader.AtEnd()) {
+    const QByteArrayView line = reader.ReadLineBytes();
+    // Only RE lines carry a new number: "<number>,RE,..."
+    const qsizetype comma = line.indexOf(',');
+    if (comma < 0 || line.size() < comma + 3) continue;
+    if (Upper(line[comma + 1]) != 'R' || Upper(line[comma + 2]) != 'E') continue;
+    fields.Split(line);
+    qint64 number = 0;
+    if (fields.Field(1) == QByteArrayView("RE") && ParseWholeNumber(fields.Field(0), number) &&
+        number > highest)
+      highest = number;
+  }
+  return static_cast<int>(std::min<qint64>(highest, 2147483647));
+}
+
+}  // namespace claims

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "ui/Dialogs.h"
+#include "ui_Unit2.h"
+
+class QPrinter;
+
+// The memo window: reads, edits, prints and exports the memo file メモ.rtf. Created hidden at
+// start-up, shown modeless beside the main window.
+class TForm2 : public QWidget, public Ui::TForm2 {
+  Q_OBJECT
+
+ public:
+  explicit TForm2(QWidget* parent = nullptr);
+  ~TForm2() override;
+
+  ui::SaveDialog SaveDialog1;
+  // The printer that printer set-up chooses and printing uses.
+  QPrinter& Printer();
+
+  // The memo path: the program folder in Label1, then "メモ.rtf".
+  QString MemoPath() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void WireEvents();
+  std::unique_ptr<QPrinter> printer_;
+};

@@ -1,0 +1,196 @@
+// Start-up of the main window, its restored state, and the shell commands.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QDir>
+
+#include "support/WindowFixture.h"
+
+using testing_support::Sjis;
+using testing_support::WindowTest;
+
+namespace {
+
+const QString kFirstRun = QStringLiteral(
+    "初めてこのプログラムを起動します。「設定」で「m.csvの読込み」を行ってください。"
+    "詳しくは説明をご覧ください。");
+
+const QByteArray kMaster = Sjis(QStringLiteral(
+    "\"調剤行為コード\",\"調剤行為名\",\"行為名カナ\",\"基本点数\",\"調剤行為種類１\","
+    "\"調剤行為種類２\",\"上限回数レセ\",\"上限回数受付\",\"キーワード\"\r\n"
+    "\"450000870\",\"一包化加算\",\"ｲｯﾎﾟｳｶｶｻﾝ\",\"34\",\" \",\" \",\" \",\" \",\"\"\r\n"));
+
+QByteArray Ini(const QString& pharmacy) {
+  return Sjis(QStringLiteral("[DATA]\r\n薬局=%1\r\n請求月=50610\r\n処理日=2024/11/01_09:05:07\r\n"
+                             "件数=12\r\n[Check]\r\nチェック加算=450000870\r\n"
+                             "キーワード=450000870/嚥下困難\r\n")
+                  .arg(pharmacy));
+}
+
+class StartupTest : public WindowTest {};
+
+TEST_F(StartupTest, FirstRunCreatesTheWorkFolderAndAnEmptyMemoAndOpensSettings) {
+  Start();
+  EXPECT_TRUE(QFileInfo(folder.PathOf(QStringLiteral("作業用"))).isDir());
+  EXPECT_EQ(folder.Mode(QStringLiteral("作業用")), 0700);
+  EXPECT_TRUE(folder.Exists(QStringLiteral("メモ.rtf")));
+  EXPECT_EQ(QFileInfo(folder.PathOf(QStringLiteral("メモ.rtf"))).size(), 0);
+  EXPECT_EQ(folder.Mode(QStringLiteral("メモ.rtf")), 0600);
+  EXPECT_EQ(dialogs.Messages(), QStringList{kFirstRun});
+  EXPECT_EQ(Control<QStackedWidget>(QStringLiteral("PageControl1"))->currentIndex(), 1);
+  for (const char* name : {"Label1", "Label2", "Label3", "L_REcnt", "Label35"})
+    EXPECT_TRUE(Control<QLabel>(QString::fromLatin1(name))->text().isEmpty()) << name;
+  EXPECT_TRUE(Control<QPushButton>(QStringLiteral("Button3"))->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(QStringLiteral("Button5"))->isEnabled());
+  EXPECT_EQ(form1->SG[1].RowCount(), 1);
+  EXPECT_EQ(form1->SG[6].RowCount(), 1);
+  EXPECT_FALSE(form2->isVisible());
+}
+
+TEST_F(StartupTest, RestoredHeaderDisablesReadingAndCompletion) {
+  folder.Write(QStringLiteral("作業用/System.ini"), Ini(QStringLiteral("ネリモ薬局　本店")));
+  StartWithMaster(kMaster);
+  EXPECT_TRUE(dialogs.Messages().isEmpty());
+  EXPECT_EQ(Control<QStackedWidget>(QStringLiteral("PageControl1"))->currentIndex(), 0);
+  EXPECT_EQ(Control<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("ネリモ薬局　本店"));
+  EXPECT_EQ(Control<QLabel>(QStringLiteral("Label2"))->text(), QStringLiteral("50610"));
+  EXPECT_EQ(Control<QLabel>(QStringLiteral("Label3"))->text(),
+            QStringLiteral("2024/11/01_09:05:07"));
+  EXPECT_EQ(Control<QLabel>(QStringLiteral("L_REcnt"))->text(), QStringLiteral("12"));
+  EXPECT_EQ(Control<QLabel>(QStringLiteral("Label35"))->text(),
+            QStringLiteral("450000870/嚥下困難"));
+  EXPECT_FALSE(Control<QPushButton>(QStringLiteral("Button3"))->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(QStringLiteral("Button5"))->isEnabled());
+  // No RECEIPTY.dat: the receipt table stays empty.
+  EXPECT_EQ(form1->SG[6].RowCount(), 1);
+  EXPECT_EQ(form1->SG[1].RowCount(), 2);
+  EXPECT_EQ(form1->SG[1].Cell(1, 1), QStringLiteral("一包化加算"));
+  Screenshot(QStringLiteral("home-restored"));
+}
+
+TEST_F(StartupTest, ClearedHeaderKeepsButtonsEnabled) {
+  folder.Write(QStringLiteral("作業用/System.ini"),
+               Sjis(QStringLiteral("[DATA]\r\n薬局=\r\n請求月=\r\n処理日=\r\n件数=\r\n")));
+  StartWithMaster(kMaster);
+  EXPECT_TRUE(Control<QPushButton>(QStringLiteral("Button3"))->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(QStringLiteral("Button5"))->isEnabled());
+  EXPECT_TRUE(Control<QLabel>(QStringLiteral("Label1"))->text().isEmpty());
+}
+
+TEST_F(StartupTest, MasterWithoutACodeCountsAsFirstRun) {
+  const QByteArray header = kMaster.left(kMaster.indexOf("\r\n") + 2);
+  for (const QByteArray& master :
+       {header, header + "\"   \",\"名前\",\" \",\" \",\" \",\" \",\" \",\" \",\"\"\r\n"}) {
+    SCOPED_TRACE(master.toStdString());
+    dialogs.ClearRecord();
+    StartWithMaster(master);
+    EXPECT_EQ(dialogs.Messages(), QStringList{kFirstRun});
+    EXPECT_EQ(Control<QStackedWidget>(QStringLiteral("PageControl1"))->currentIndex(), 1);
+  }
+}
+
+TEST_F(StartupTest, RestoresTheReceiptTable) {
+  folder.Write(QStringLiteral("作業用/RECEIPTY.dat"),
+               Sjis(QStringLiteral("\"レセプト番号\",\"患者名\"\r\n\"1\",\"髙橋　一郎\"\r\n"
+                                   "\"2\",\"山﨑　花子\"\r\n")));
+  StartWithMaster(kMaster);
+  ASSERT_EQ(form1->SG[6].RowCount(), 3);
+  EXPECT_EQ(form1->SG[6].Cell(1, 2), QStringLiteral("山﨑　花子"));
+}
+
+TEST_F(StartupTest, AnExistingMemoIsNotTouched) {
+  const QByteArray memo = "{\\rtf1\\ansi memo\\par}";
+  folder.Write(QStringLiteral("メモ.rtf"), memo);
+  const QDateTime before = QFileInfo(folder.PathOf(QStringLiteral("メモ.rtf"))).lastModified();
+  StartWithMaster(kMaster);
+  EXPECT_EQ(folder.Read(QStringLiteral("メモ.rtf")), memo);
+  EXPECT_EQ(QFileInfo(folder.PathOf(QStringLiteral("メモ.rtf"))).lastModified(), before);
+}
+
+TEST_F(StartupTest, UnreadableMasterIsReportedAndStartUpGoesOn) {
+  // A folder where the master file should be cannot be read as a file.
+  QDir().mkpath(folder.PathOf(QStringLiteral("作業用/mcsv.txt")));
+  dialogs.AllowErrors();
+  Start();
+  ASSERT_EQ(dialogs.Errors().size(), 1);
+  EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("mcsv.txt")));
+  EXPECT_EQ(form1->SG[1].RowCount(), 1);
+  EXPECT_EQ(dialogs.Messages(), QStringList{kFirstRun});
+}
+
+TEST_F(StartupTest, WorkFolderThatCannotBeCreatedIsReported) {
+  folder.Write(QStringLiteral("作業用"), "not a folder");
+  dialogs.AllowErrors();
+  Start();
+  ASSERT_FALSE(dialogs.Errors().isEmpty());
+  EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("作業用")));
+  // Start-up went on to the first-run message.
+  EXPECT_TRUE(dialogs.Messages().contains(kFirstRun));
+}
+
+TEST_F(StartupTest, HelpOpensTheGuideBesideTheProgramWithoutAQuestion) {
+  StartWithMaster(kMaster);
+  Control<QPushButton>(QStringLiteral("Button21"))->click();
+  ASSERT_EQ(dialogs.OpenedUrls().size(), 1u);
+  EXPECT_EQ(dialogs.OpenedUrls()[0], QUrl::fromLocalFile(folder.PathOf(QStringLiteral("Tremoa_Help.pdf"))));
+  EXPECT_TRUE(dialogs.Questions().isEmpty());
+}
+
+struct Link {
+  const char* control;
+  const char16_t* question;
+  const char* address;
+};
+
+TEST_F(StartupTest, LinksAskFirstAndOpenOnlyOnYes) {
+  const Link links[] = {
+      {"Button23", u"ネリモ薬局ホームページを開きますか？", "https://www.example.jp/"},
+      {"Image1", u"Varneloホームページを開きますか？", "https://www.example.jp/"},
+      {"Button17", u"ダウンロードサイトを開きますか？",
+       "https://shinryohoshu.mhlw.go.jp/shinryohoshu/downloadMenu/"},
+  };
+  StartWithMaster(kMaster);
+  for (const Link& link : links) {
+    SCOPED_TRACE(link.control);
+    dialogs.ClearRecord();
+    dialogs.AnswerNo();
+    auto click = [&] {
+      QObject* control = form1->findChild<QObject*>(QString::fromLatin1(link.control));
+      ASSERT_NE(control, nullptr);
+      if (auto* button = qobject_cast<QPushButton*>(control)) {
+        button->click();
+      } else {
+        QTest::mouseClick(static_cast<QWidget*>(control), Qt::LeftButton);
+      }
+    };
+    click();
+    EXPECT_EQ(dialogs.Questions(), QStringList{QString::fromUtf16(link.question)});
+    EXPECT_TRUE(dialogs.OpenedUrls().empty());
+    dialogs.AnswerYes();
+    click();
+    ASSERT_EQ(dialogs.OpenedUrls().size(), 1u);
+    EXPECT_EQ(dialogs.OpenedUrls()[0], QUrl(QString::fromLatin1(link.address)));
+  }
+}
+
+TEST_F(StartupTest, ExitEndsTheEventLoopWithoutAQuestion) {
+  StartWithMaster(kMaster);
+  QTimer::singleShot(0, form1.get(), [this] { Control<QPushButton>(QStringLiteral("Button1"))->click(); });
+  bool timedOut = false;
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    timedOut = true;
+    QCoreApplication::exit(1);
+  });
+  watchdog.start(5000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_FALSE(timedOut);
+  EXPECT_TRUE(dialogs.Questions().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "support/WindowFixture.h"
+
+#include <QDir>
+
+namespace testing_support {
+
+void WindowTest::TearDown() {
+  form2.reset();
+  form1.reset();
+  EXPECT_TRUE(dialogs.ScriptUsed()) << "a scripted answer was not used";
+}
+
+void WindowTest::Create() {
+  form1 = std::make_unique<TForm1>(folder.Path());
+  form2 = std::make_unique<TForm2>();
+  form1->Form2 = form2.get();
+}
+
+void WindowTest::Start() {
+  Create();
+  form1->show();
+}
+
+void WindowTest::StartWithMaster(const QByteArray& mcsvBytes) {
+  folder.Write(QStringLiteral("作業用/mcsv.txt"), mcsvBytes);
+  Start();
+}
+
+void WindowTest::Screenshot(const QString& name, QWidget* window) {
+  QDir().mkpath(QStringLiteral(TREMOA_SCREENSHOT_DIR));
+  QWidget* target = window ? window : form1.get();
+  target->grab().save(QStringLiteral(TREMOA_SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+}
+
+}  // namespace testing_support
