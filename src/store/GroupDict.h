@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -24,14 +23,22 @@ class GroupDict {
   void Clear();
 
  private:
+  // Names are found by a hash of their case-folded text, computed without building the folded
+  // text. A handful of names are searched in a line; a bucket table is built only for more.
+  struct Entry {
+    QString key;
+    QString value;
+    size_t hash;
+  };
   struct Section {
     QString name;
-    std::vector<std::pair<QString, QString>> entries;
-    QHash<QString, int> index;   // folded key -> entry
+    size_t hash;
+    std::vector<Entry> entries;
+    std::vector<int> buckets;   // open addressing over entries, empty while they are few
   };
   const Section* Find(const QString& section) const;
   std::vector<Section> sections_;
-  QHash<QString, int> index_;   // folded section name -> section
+  std::vector<int> buckets_;    // open addressing over sections_
 };
 
 }  // namespace store

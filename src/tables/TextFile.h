@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QStringView>
 #include <memory>
@@ -23,11 +24,14 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  // True when no byte is left or the next byte is 0x1A. An empty file is not at its end
-  // before the first read: it reads as one empty line.
+  // True when no byte is left or the next byte is 0x1A (so an empty file is at its end at
+  // once). Reading at the end gives an empty line: an empty file read line by line without
+  // asking first gives one empty line.
   bool AtEnd();
   // Reads the next line, decoded. Throws FileReadError on a read failure.
   QString ReadLine();
+  // The same into out, reusing its storage (the fast form for long files).
+  void ReadLine(QString& out);
   // The raw bytes of the next line, without its line end and without dropped CRs.
   // The view stays valid until the next call.
   QByteArrayView ReadLineBytes();
@@ -42,9 +46,9 @@ class TextReader {
   QByteArray buffer_;
   qsizetype pos_ = 0;
   qsizetype end_ = 0;
+  qsizetype scanned_ = 0;   // bytes from pos_ already known to hold no LF
   bool eof_ = false;        // no more bytes in the file
   bool sawSub_ = false;     // 0x1A met: the file ends there
-  bool firstRead_ = true;
   qint64 lineNumber_ = 0;
   QByteArray line_;
 };
@@ -56,7 +60,7 @@ enum class FileMode { Normal, Private };  // Private: 0600, for files holding pa
 // Commit() renames over the old file. If Commit() is never reached the old file stays whole.
 class TextFileWriter {
  public:
-  // Throws FileCreateError when the temporary file cannot be created.
+  // Throws FileWriteError when the temporary file cannot be created.
   TextFileWriter(const QString& path, FileMode mode = FileMode::Normal);
   ~TextFileWriter();
   TextFileWriter(const TextFileWriter&) = delete;
@@ -70,9 +74,8 @@ class TextFileWriter {
  private:
   void Flush();
   QString path_;
-  QString tempPath_;
   FileMode mode_;
-  std::unique_ptr<QFile> file_;
+  std::unique_ptr<QSaveFile> file_;
   QByteArray pending_;
   bool committed_ = false;
 };

@@ -1,0 +1,58 @@
+#include "store/Paths.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+#include "tables/AppError.h"
+
+namespace store {
+
+QString WithTrailingSeparator(const QString& folder) {
+  if (folder.isEmpty() || folder.endsWith(u'/')) return folder;
+  return folder + u'/';
+}
+
+QString ProgramFolderOfExecutable() {
+  return WithTrailingSeparator(QCoreApplication::applicationDirPath());
+}
+
+QString WorkFolder(const QString& programFolder) {
+  return WithTrailingSeparator(programFolder) + QStringLiteral("作業用/");
+}
+
+QString MasterFilePath(const QString& programFolder) {
+  return WorkFolder(programFolder) + QStringLiteral("mcsv.txt");
+}
+
+QString ExtractFilePath(const QString& programFolder) {
+  return WorkFolder(programFolder) + QStringLiteral("RECEIPTY_read.dat");
+}
+
+QString ReceiptFilePath(const QString& programFolder) {
+  return WorkFolder(programFolder) + QStringLiteral("RECEIPTY.dat");
+}
+
+QString IniFilePath(const QString& programFolder) {
+  return WorkFolder(programFolder) + QStringLiteral("System.ini");
+}
+
+QString MemoFilePath(const QString& programFolder) {
+  return WithTrailingSeparator(programFolder) + QStringLiteral("メモ.rtf");
+}
+
+QString HelpFilePath(const QString& programFolder) {
+  return WithTrailingSeparator(programFolder) + QStringLiteral("Tremoa_Help.pdf");
+}
+
+void EnsureWorkFolder(const QString& programFolder) {
+  const QString folder = WorkFolder(programFolder);
+  const QByteArray native = QFile::encodeName(folder);
+  // The work folder holds patient data: only its owner may enter it.
+  if (::mkdir(native.constData(), 0700) != 0 && !QFileInfo(folder).isDir())
+    throw tables::FileCreateError(folder);
+  ::chmod(native.constData(), 0700);
+}
+
+}  // namespace store

@@ -1,0 +1,187 @@
+#include "tables/StringTable.h"
+
+#include <algorithm>
+
+#include "tables/CommaText.h"
+#include "tables/Compare.h"
+
+namespace tables {
+
+namespace {
+const QString& EmptyText() {
+  static const QString empty;
+  return empty;
+}
+const QString& SingleSpace() {
+  static const QString space = QStringLiteral(" ");
+  return space;
+}
+}  // namespace
+
+StringTable::StringTable() : cells_(1) {}
+
+void StringTable::Reshape(int cols, int rows) {
+  cols = std::max(1, cols);
+  rows = std::max(1, rows);
+  if (cols == cols_) {
+    cells_.resize(size_t(rows) * size_t(cols));
+    rows_ = rows;
+    return;
+  }
+  std::vector<QString> cells(size_t(rows) * size_t(cols));
+  const int keepRows = std::min(rows, rows_);
+  const int keepCols = std::min(cols, cols_);
+  for (int r = 0; r < keepRows; ++r)
+    for (int c = 0; c < keepCols; ++c)
+      cells[size_t(r) * size_t(cols) + size_t(c)] =
+          std::move(cells_[size_t(r) * size_t(cols_) + size_t(c)]);
+  cells_ = std::move(cells);
+  cols_ = cols;
+  rows_ = rows;
+}
+
+void StringTable::SetRowCount(int rows) { Reshape(cols_, rows); }
+
+void StringTable::SetColCount(int cols) { Reshape(cols, rows_); }
+
+const QString& StringTable::Cell(int col, int row) const {
+  if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return EmptyText();
+  return cells_[size_t(row) * size_t(cols_) + size_t(col)];
+}
+
+void StringTable::SetCell(int col, int row, const QString& text) {
+  if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+  cells_[size_t(row) * size_t(cols_) + size_t(col)] = text;
+}
+
+void StringTable::SetCell(int col, int row, QString&& text) {
+  if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+  cells_[size_t(row) * size_t(cols_) + size_t(col)] = std::move(text);
+}
+
+void StringTable::ClearRow(int row) {
+  if (row < 0 || row >= rows_) return;
+  for (int c = 0; c < cols_; ++c) cells_[size_t(row) * size_t(cols_) + size_t(c)] = QString();
+}
+
+void StringTable::AppendToRow(int row, const QString& text) {
+  if (row < 0 || row >= rows_) return;
+  QString* cells = cells_.data() + size_t(row) * size_t(cols_);
+  for (int c = 0; c < cols_; ++c) {
+    if (cells[c].isEmpty()) {
+      cells[c] = text.isEmpty() ? SingleSpace() : text;
+      return;
+    }
+  }
+}
+
+void StringTable::SetRowCommaText(int row, QStringView line) {
+  if (row < 0 || row >= rows_) return;
+  ClearRow(row);
+  QStringList items;
+  SplitCommaText(line, items);
+  // After the clear every append lands in the next cell: empty items are held as a space.
+  QString* cells = cells_.data() + size_t(row) * size_t(cols_);
+  const qsizetype n = std::min<qsizetype>(items.size(), cols_);
+  for (qsizetype c = 0; c < n; ++c)
+    cells[c] = items[c].isEmpty() ? SingleSpace() : std::move(items[c]);
+}
+
+QStringList StringTable::Row(int row) const {
+  QStringList out;
+  out.reserve(cols_);
+  for (int c = 0; c < cols_; ++c) out.append(Cell(c, row));
+  return out;
+}
+
+void StringTable::SetRow(int row, QStringList cells) {
+  if (row < 0 || row >= rows_) return;
+  QString* dst = cells_.data() + size_t(row) * size_t(cols_);
+  for (int c = 0; c < cols_; ++c)
+    dst[c] = c < cells.size() ? std::move(cells[c]) : QString();
+}
+
+int StringTable::FindInColumn(int col, QStringView text) const {
+  if (col < 0 || col >= cols_) return -1;
+  for (int r = 0; r < rows_; ++r)
+    if (TextEquals(cells_[size_t(r) * size_t(cols_) + size_t(col)], text)) return r;
+  return -1;
+}
+
+void StringTable::Reset(int firstCol, int firstRow, int cols, int rows) {
+  if (firstCol <= 0 && firstRow <= 0) {
+    // The usual call: nothing is kept, so build the new table at once.
+    cells_.clear();
+    cols_ = std::max(1, cols);
+    rows_ = std::max(1, rows);
+    cells_.resize(size_t(rows_) * size_t(cols_));
+    return;
+  }
+  for (int r = std::max(0, firstRow); r < rows_; ++r)
+    for (int c = std::max(0, firstCol); c < cols_; ++c)
+      cells_[size_t(r) * size_t(cols_) + size_t(c)] = QString();
+  SetRowCount(rows);
+  SetColCount(cols);
+}
+
+void LoadTable(StringTable& table, const QString& path) {
+  // First pass: the column count from the first line, and the number of lines.
+  int cols = 0;
+  int lines = 1;
+  QString line;
+  {
+    TextReader reader(path);
+    reader.ReadLine(line);
+    cols = int(SplitCommaText(line).size());
+    while (!reader.AtEnd()) {
+      reader.ReadLineBytes();
+      ++lines;
+    }
+  }
+  table.Reset(0, 0, cols, lines);
+
+  // Second pass: row 0 by comma text, every further row by the CSV field rules.
+  TextReader reader(path);
+  reader.ReadLine(line);
+  table.SetRowCommaText(0, line);
+  QStringList fields;
+  fields.reserve(table.ColCount());
+  for (int row = 1; row < table.RowCount() && !reader.AtEnd(); ++row) {
+    reader.ReadLine(line);
+    SplitCsvFields(line, fields, table.ColCount());
+    for (qsizetype c = 0; c < fields.size(); ++c) table.SetCell(int(c), row, std::move(fields[c]));
+  }
+}
+
+void SaveTable(const StringTable& table, int firstRow, bool quote, const QString& path,
+               FileMode mode) {
+  if (path.isEmpty()) return;
+  TextFileWriter writer(path, mode);
+  QString line;
+  for (int row = std::max(0, firstRow); row < table.RowCount(); ++row) {
+    line.resize(0);
+    for (int col = 0; col < table.ColCount(); ++col) {
+      if (col > 0) line.append(u',');
+      const QString& cell = table.Cell(col, row);
+      if (!quote) {
+        line.append(cell);
+        continue;
+      }
+      // An inner quote is doubled so that the file reads back as it was written.
+      line.append(u'"');
+      if (cell.contains(u'"')) {
+        for (const QChar ch : cell) {
+          if (ch == u'"') line.append(u'"');
+          line.append(ch);
+        }
+      } else {
+        line.append(cell);
+      }
+      line.append(u'"');
+    }
+    writer.WriteLine(line);
+  }
+  writer.Commit();
+}
+
+}  // namespace tables

@@ -1,0 +1,220 @@
+#include "tables/TextFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tables/AppError.h"
+#include "tables/Cp932.h"
+
+namespace tables {
+
+namespace {
+
+// Files are read in chunks of this size; a longer line grows the buffer.
+constexpr qsizetype kChunk = qsizetype(1) << 20;
+// Pending output is handed to the file once it passes this size.
+constexpr qsizetype kFlushAt = qsizetype(1) << 20;
+// Ctrl+Z: the end of a text file, wherever it stands.
+constexpr char kSub = 0x1A;
+
+QFileDevice::Permissions PermissionsOf(FileMode mode) {
+  if (mode == FileMode::Private) return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+         QFileDevice::ReadOther;
+}
+
+}  // namespace
+
+// ---- TextReader ----
+
+TextReader::TextReader(const QString& path) : path_(path), file_(path) {
+  // Unbuffered: the reader keeps its own large buffer, so Qt's would only add a copy.
+  if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw FileOpenError(path);
+}
+
+TextReader::~TextReader() = default;
+
+bool TextReader::Fill() {
+  if (eof_ || sawSub_) return false;
+  if (pos_ > 0) {
+    const qsizetype left = end_ - pos_;
+    if (left > 0) std::memmove(buffer_.data(), buffer_.constData() + pos_, size_t(left));
+    end_ = left;
+    pos_ = 0;
+  }
+  if (buffer_.size() - end_ < kChunk / 2)
+    buffer_.resize(std::max(buffer_.size() * 2, end_ + kChunk));
+  const qint64 got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
+  if (got < 0) throw FileReadError(path_);
+  if (got == 0) {
+    eof_ = true;
+    file_.close();
+    return false;
+  }
+  const qsizetype oldEnd = end_;
+  const void* sub = std::memchr(buffer_.constData() + end_, kSub, size_t(got));
+  if (sub) {
+    end_ = static_cast<const char*>(sub) - buffer_.constData();
+    sawSub_ = true;
+    file_.close();
+  } else {
+    end_ += got;
+  }
+  return end_ > oldEnd;
+}
+
+bool TextReader::AtEnd() {
+  while (pos_ >= end_) {
+    if (!Fill()) return true;
+  }
+  return false;
+}
+
+QByteArrayView TextReader::ReadLineBytes() {
+  ++lineNumber_;
+  qsizetype lf = -1;
+  for (;;) {
+    const char* base = buffer_.constData();
+    const qsizetype from = pos_ + scanned_;
+    if (from < end_) {
+      if (const void* hit = std::memchr(base + from, '\n', size_t(end_ - from))) {
+        lf = static_cast<const char*>(hit) - base;
+        break;
+      }
+    }
+    scanned_ = end_ - pos_;
+    if (!Fill()) break;
+  }
+  const qsizetype start = pos_;
+  qsizetype stop = lf >= 0 ? lf : end_;
+  pos_ = lf >= 0 ? lf + 1 : end_;
+  scanned_ = 0;
+
+  const char* base = buffer_.constData();
+  // CR LF ends a line; any other CR is dropped and the line goes on.
+  if (stop > start && base[stop - 1] == '\r') --stop;
+  const char* cr = static_cast<const char*>(std::memchr(base + start, '\r', size_t(stop - start)));
+  if (!cr) return QByteArrayView(base + start, stop - start);
+  line_.resize(0);
+  line_.reserve(stop - start);
+  const char* p = base + start;
+  const char* const e = base + stop;
+  while (cr) {
+    line_.append(p, cr - p);
+    p = cr + 1;
+    cr = static_cast<const char*>(std::memchr(p, '\r', size_t(e - p)));
+  }
+  line_.append(p, e - p);
+  return QByteArrayView(line_);
+}
+
+void TextReader::ReadLine(QString& out) {
+  const QByteArrayView bytes = ReadLineBytes();
+  out.resize(0);
+  cp932::DecodeAppend(bytes.data(), bytes.size(), out);
+}
+
+QString TextReader::ReadLine() {
+  QString out;
+  ReadLine(out);
+  return out;
+}
+
+// ---- TextFileWriter ----
+
+TextFileWriter::TextFileWriter(const QString& path, FileMode mode)
+    : path_(path), mode_(mode), file_(std::make_unique<QSaveFile>(path)) {
+  // QSaveFile writes to a temporary file beside the target and renames it over the target
+  // only on commit. Its permissions are narrowed before the first byte is written.
+  if (!file_->open(QIODevice::WriteOnly)) throw FileWriteError(path);
+  file_->setPermissions(PermissionsOf(mode));
+  pending_.reserve(kFlushAt + 4096);
+}
+
+TextFileWriter::~TextFileWriter() {
+  if (!committed_) file_->cancelWriting();
+}
+
+void TextFileWriter::Flush() {
+  if (pending_.isEmpty()) return;
+  if (file_->write(pending_) != pending_.size()) throw FileWriteError(path_);
+  pending_.resize(0);
+}
+
+void TextFileWriter::WriteLine(QStringView text) {
+  cp932::EncodeAppend(text, pending_);
+  pending_.append("\r\n", 2);
+  if (pending_.size() >= kFlushAt) Flush();
+}
+
+void TextFileWriter::WriteRawLine(QByteArrayView bytes) {
+  pending_.append(bytes.data(), bytes.size());
+  pending_.append("\r\n", 2);
+  if (pending_.size() >= kFlushAt) Flush();
+}
+
+void TextFileWriter::Commit() {
+  if (committed_) return;
+  Flush();
+  if (!file_->commit()) throw FileWriteError(path_);
+  committed_ = true;
+  ApplyFileMode(path_, mode_);
+}
+
+// ---- TextAppender ----
+
+TextAppender::TextAppender(const QString& path) : path_(path), file_(path) {
+  // ExistingOnly: appending never creates the file.
+  if (!file_.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) throw FileOpenError(path);
+  // A Ctrl+Z among the last 128 bytes marks the end of the text: cut the file there first.
+  const qint64 size = file_.size();
+  const qint64 from = std::max<qint64>(0, size - 128);
+  if (size > 0) {
+    if (!file_.seek(from)) throw FileReadError(path);
+    const QByteArray tail = file_.read(size - from);
+    if (tail.size() != size - from) throw FileReadError(path);
+    const qsizetype sub = tail.indexOf(kSub);
+    if (sub >= 0 && !file_.resize(from + sub)) throw FileWriteError(path);
+  }
+  if (!file_.seek(file_.size())) throw FileOpenError(path);
+}
+
+TextAppender::~TextAppender() {
+  if (!file_.isOpen()) return;
+  try {
+    Flush();
+  } catch (const AppError&) {
+    // Closing quietly: a caller that cares calls Close().
+  }
+  file_.close();
+}
+
+void TextAppender::Flush() {
+  if (pending_.isEmpty()) return;
+  const qint64 written = file_.write(pending_);
+  const bool whole = written == pending_.size();
+  pending_.resize(0);
+  if (!whole) throw FileWriteError(path_);
+}
+
+void TextAppender::WriteLine(QStringView text) {
+  cp932::EncodeAppend(text, pending_);
+  pending_.append("\r\n", 2);
+  if (pending_.size() >= kFlushAt) Flush();
+}
+
+void TextAppender::WriteRawLine(QByteArrayView bytes) {
+  pending_.append(bytes.data(), bytes.size());
+  pending_.append("\r\n", 2);
+  if (pending_.size() >= kFlushAt) Flush();
+}
+
+void TextAppender::Close() {
+  if (!file_.isOpen()) return;
+  Flush();
+  const bool flushed = file_.flush();
+  file_.close();
+  if (!flushed) throw FileWriteError(path_);
+}
+
+}  // namespace tables
