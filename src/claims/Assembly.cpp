@@ -6,6 +6,7 @@
 
 #include "tables/AppError.h"
 #include "tables/Compare.h"
+#include "tables/Cp932.h"
 #include "tables/TextFile.h"
 
 namespace claims {

@@ -1,0 +1,249 @@
+// Claims records to extract lines, and the assembly of the receipt table.
+#include <gtest/gtest.h>
+
+#include "ClaimsRecords.h"
+#include "claims/Assembly.h"
+#include "claims/ClaimsRead.h"
+#include "support/TempFolder.h"
+#include "tables/AppError.h"
+#include "tables/Cp932.h"
+
+using testing_support::Record;
+using testing_support::Sjis;
+
+namespace {
+
+QString ExtractOf(const QByteArray& claimsLine, claims::ReadState& state, int* mismatch = nullptr) {
+  claims::ByteFields fields;
+  QByteArray out;
+  QByteArray line = claimsLine;
+  if (line.endsWith("\r\n")) line.chop(2);
+  const claims::Extracted result = claims::ExtractRecord(line, state, fields, out);
+  if (mismatch) *mismatch = result.mismatch;
+  return tables::cp932::Decode(out);
+}
+
+TEST(ExtractRecord, TurnsEachHandledRecordIntoItsExtractLine) {
+  claims::ReadState state;
+  state.receiptCounter = 6;
+  struct Case {
+    QByteArray line;
+    QString expected;
+  } cases[] = {
+      {Record("RE", {{3, u"42405"_qs}, {4, u"患者Ａ"_qs}, {6, u"3450101"_qs}, {12, u"医療機関Ａ"_qs}}, 40),
+       u"7,RE,42405,患者Ａ,3450101,医療機関Ａ"_qs},
+      {Record("CZ", {{3, u"05"_qs}, {4, u"1"_qs}, {9, u"A100"_qs}, {16, u"\"B 201\""_qs}, {45, u"C9"_qs}}, 46),
+       u"7,CZ,05,1,A100,C9,B201,,,,,,,,,"_qs},
+      {Record("TK", {{1, u"1"_qs}, {2, u"\"一包化,嚥下困難\""_qs}}, 3), u"7,TK,1,\"一包化,嚥下困難\""_qs},
+      {Record("KI", {{2, u"2"_qs}, {4, u"K001"_qs}, {8, u"M101"_qs}, {52, u"M112"_qs}, {56, u"T301"_qs},
+                     {64, u"T303"_qs}, {70, u"G401"_qs}, {82, u"G404"_qs}},
+              83),
+       u"7,KI,2,K001,M101,,,,,,,,,,,M112,T301,,T303,G401,,,G404"_qs},
+      // Lower-case types are the same types; RE, CZ and KI lines carry them in upper case.
+      {Record("cz", {{3, u"09"_qs}, {9, u"A100"_qs}}, 46), u"7,CZ,09,,A100,,,,,,,,,,,"_qs},
+      {Record("tk", {{2, u"摘要"_qs}}, 3), u"7,tk,,摘要"_qs},
+  };
+  // The RE record numbers the receipt: every following line carries 7. Spaces inside a quoted
+  // addition code are removed.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected.toStdString());
+    EXPECT_EQ(ExtractOf(c.line, state), c.expected);
+  }
+  EXPECT_EQ(state.receiptCounter, 7);
+}
+
+TEST(ExtractRecord, SkippedRecordsAndEmptyLinesGiveNothing) {
+  claims::ReadState state;
+  for (const char* type : {"HO", "KO", "SH", "IY", "TO", "CO", "GO", "SN", "JD", "XX"})
+    EXPECT_TRUE(ExtractOf(Record(type, {{1, u"1"_qs}}, 90), state).isEmpty()) << type;
+  EXPECT_TRUE(ExtractOf(QByteArray(), state).isEmpty());
+  EXPECT_TRUE(ExtractOf("R", state).isEmpty());
+  EXPECT_EQ(state.receiptCounter, 0);
+}
+
+TEST(ExtractRecord, RecordBeforeAnyReceiptHasNoNumber) {
+  claims::ReadState state;
+  EXPECT_EQ(ExtractOf(Record("TK", {{2, u"摘要"_qs}}, 3), state), u",TK,,摘要"_qs);
+}
+
+TEST(ExtractRecord, HalfWidthSpaceSplitsAField) {
+  claims::ReadState state;
+  // "山田 太郎" becomes two fields: the birth date and the institution shift by one.
+  EXPECT_EQ(ExtractOf(Record("RE", {{3, u"42405"_qs}, {4, u"山田 太郎"_qs}, {6, u"3450101"_qs},
+                                    {12, u"医療機関"_qs}},
+                             40),
+                      state),
+            u"1,RE,42405,山田,,"_qs);
+}
+
+TEST(ExtractRecord, YkRecordsMustMatchThePharmacyAndMonth) {
+  claims::ReadState state;
+  claims::ByteFields fields;
+  QByteArray out;
+  auto yk = [](const char16_t* payer, const char16_t* pharmacy, const char16_t* month) {
+    QByteArray line = Record("YK", {{1, QString::fromUtf16(payer)}, {5, QString::fromUtf16(pharmacy)},
+                                    {6, QString::fromUtf16(month)}},
+                             12);
+    line.chop(2);
+    return line;
+  };
+  claims::Extracted first = claims::ExtractRecord(yk(u"1", u"ネリモ薬局", u"50610"), state, fields, out);
+  EXPECT_TRUE(first.yk);
+  EXPECT_EQ(first.fileEntry, u"社保 50610"_qs);
+  EXPECT_EQ(state.pharmacy, u"ネリモ薬局"_qs);
+  claims::Extracted second = claims::ExtractRecord(yk(u"2", u"ネリモ薬局", u"50610"), state, fields, out);
+  EXPECT_EQ(second.fileEntry, u"国保 50610"_qs);
+  // Another pharmacy is reported first, even when the month differs too.
+  EXPECT_EQ(claims::ExtractRecord(yk(u"1", u"他薬局", u"50611"), state, fields, out).mismatch, 1);
+  EXPECT_EQ(claims::ExtractRecord(yk(u"1", u"ネリモ薬局", u"50611"), state, fields, out).mismatch, 2);
+  EXPECT_EQ(state.month, u"50610"_qs);
+  EXPECT_TRUE(out.isEmpty());
+}
+
+TEST(ExtractRecord, TooFewFieldsIsAnError) {
+  struct Case {
+    const char* type;
+    int fields;
+  } cases[] = {{"YK", 6}, {"RE", 12}, {"CZ", 45}, {"KI", 82}};
+  for (const Case& c : cases) {
+    claims::ReadState state;
+    QByteArray line = Record(c.type, {}, c.fields);
+    line.chop(2);
+    claims::ByteFields fields;
+    QByteArray out;
+    try {
+      claims::ExtractRecord(line, state, fields, out);
+      ADD_FAILURE() << c.type << " with " << c.fields << " fields was accepted";
+    } catch (const claims::ShortRecord& error) {
+      EXPECT_EQ(error.type, QString::fromLatin1(c.type));
+      EXPECT_EQ(error.needed, c.fields + 1);
+    }
+    EXPECT_EQ(state.receiptCounter, 0);
+    // One more field is enough.
+    line = Record(c.type, {}, c.fields + 1);
+    line.chop(2);
+    EXPECT_NO_THROW(claims::ExtractRecord(line, state, fields, out));
+  }
+}
+
+// Completion over an extract file written directly.
+class Completion : public ::testing::Test {
+ protected:
+  testing_support::TempProgramFolder folder;
+  tables::StringTable table;
+
+  void Complete(const QString& extractText) {
+    folder.Write(u"extract.dat"_qs, Sjis(extractText));
+    const claims::ExtractFile file(folder.PathOf(u"extract.dat"_qs));
+    const int count = claims::CountReceipts(file);
+    table.Reset(0, 0, 13, count + 1);
+    table.SetRowCommaText(0, claims::ReceiptTableHeader());
+    claims::FillReceiptRows(file, table, {});
+    claims::AssembleReceipts(file, table, {});
+  }
+  QStringList RowCells(int row) const { return table.Row(row); }
+};
+
+TEST_F(Completion, WorkedExample) {
+  Complete(
+      u"1,RE,42405,患者Ａ,3450101,医療機関Ａ\r\n"
+      "1,CZ,05,1,A100,,B201,B202,,,,,,,,\r\n"
+      "1,CZ,05,2,A101,,B201,,,,,,,,,\r\n"
+      "1,CZ,19,1,A100,,B203,,,,,,,,,\r\n"
+      "1,TK,1,摘要一\r\n"
+      "1,TK,2,摘要二\r\n"
+      "1,KI,1,K001,M101,,,,,,,,,,,,T301,,,G401,,,\r\n"
+      "1,KI,2,K001,M101,M102,,,,,,,,,,,,,,,,,\r\n"_qs);
+  ASSERT_EQ(table.RowCount(), 2);
+  EXPECT_EQ(RowCells(1),
+            (QStringList{u"1"_qs, u"42405"_qs, u"患者Ａ"_qs, u"3450101"_qs, u"医療機関Ａ"_qs,
+                         u"05,19"_qs, u"05:A100,A101|19:A100"_qs, u"05:B201,B202|19:B203"_qs,
+                         u"05:K001|19:K001"_qs, u"05:M101|19:M101,M102"_qs, u"05:T301"_qs,
+                         u"05:G401"_qs, u"摘要一|摘要二"_qs}));
+}
+
+TEST_F(Completion, ReceiptsWithoutCzKiOrTkLines) {
+  Complete(u"1,RE,42405,甲,3450101,Ａ\r\n"
+           "2,RE,42405,乙,3450101,Ａ\r\n"
+           "2,CZ,05,1,,,,,,,,,,,,\r\n"
+           "2,CZ,06,1,A100,,,,,,,,,,,\r\n"
+           "2,CZ,06,1,,,,,,,,,,,,\r\n"_qs);
+  ASSERT_EQ(table.RowCount(), 3);
+  for (int c = 5; c <= 12; ++c) EXPECT_TRUE(table.Cell(c, 1).isEmpty()) << c;
+  // An empty dispensing-fee code still gives its day; alone it is one empty comma-text item.
+  EXPECT_EQ(table.Cell(5, 2), u"05,06"_qs);
+  EXPECT_EQ(table.Cell(6, 2), u"05:\"\"|06:A100,"_qs);
+  for (int c = 7; c <= 12; ++c) EXPECT_TRUE(table.Cell(c, 2).isEmpty()) << c;
+}
+
+TEST_F(Completion, KiOrdinalsMapThroughTheSortedDayList) {
+  // Days of unequal length sort as text: 10 before 9. Ordinals 1 and 3 map to the first and
+  // the third day; two KI lines of one ordinal merge; an empty range adds no group.
+  Complete(u"1,RE,42405,甲,3450101,Ａ\r\n"
+           "1,CZ,9,1,A100,,B201,,,,,,,,,\r\n"
+           "1,CZ,10,1,A100,,,,,,,,,,,B201\r\n"
+           "1,CZ,20,1,A101,,,,,,,,,,,\r\n"
+           "1,KI,3,K003,,,,,,,,,,,,,,,,,,,\r\n"
+           "1,KI,1,K001,M1,,,,,,,,,,,,,,,,,,\r\n"
+           "1,KI,01,K009,M2,,,,,,,,,,,,,,,,,,\r\n"_qs);
+  EXPECT_EQ(table.Cell(5, 1), u"10,20,9"_qs);
+  EXPECT_EQ(table.Cell(6, 1), u"10:A100|20:A101|9:A100"_qs);
+  // Column 7 keeps the days in order of first appearance.
+  EXPECT_EQ(table.Cell(7, 1), u"9:B201|10:B201"_qs);
+  EXPECT_EQ(table.Cell(8, 1), u"10:K001,K009|9:K003"_qs);
+  EXPECT_EQ(table.Cell(9, 1), u"10:M1,M2"_qs);
+  EXPECT_TRUE(table.Cell(10, 1).isEmpty());
+}
+
+TEST_F(Completion, ReceiptsNumberedAcrossFilesFindTheirRows) {
+  Complete(u"1,RE,42405,甲,3450101,Ａ\r\n1,TK,1,一\r\n2,RE,42405,乙,3450101,Ｂ\r\n2,TK,1,二\r\n"
+           "3,RE,42405,丙,3450101,Ｃ\r\n"_qs);
+  ASSERT_EQ(table.RowCount(), 4);
+  EXPECT_EQ(table.Cell(12, 1), u"一"_qs);
+  EXPECT_EQ(table.Cell(12, 2), u"二"_qs);
+  EXPECT_TRUE(table.Cell(12, 3).isEmpty());
+  EXPECT_EQ(table.Cell(2, 3), u"丙"_qs);
+}
+
+TEST_F(Completion, BadDataStopsWithAMessageNamingTheReceipt) {
+  struct Case {
+    QString extract;
+    QString receipt;
+    QString what;
+  } cases[] = {
+      {u"1,RE,42405,甲,3450101,Ａ\r\n,TK,1,前\r\n"_qs, u"「」"_qs, u"整数ではありません"_qs},
+      {u"x1,RE,42405,甲,3450101,Ａ\r\n"_qs, u"「x1」"_qs, u"整数ではありません"_qs},
+      {u"1,RE,42405,甲,3450101,Ａ\r\n1,TK,1\r\n"_qs, u"「1」"_qs, u"TK"_qs},
+      {u"1,RE,42405,甲,3450101,Ａ\r\n1,KI,1a,K001,,,,,,,,,,,,,,,,,,,\r\n"_qs, u"「1」"_qs,
+       u"整数ではありません"_qs},
+      // A receipt without CZ lines has no day for its KI ordinal; so has ordinal 0.
+      {u"1,RE,42405,甲,3450101,Ａ\r\n1,KI,1,K001,,,,,,,,,,,,,,,,,,,\r\n"_qs, u"「1」"_qs,
+       u"調剤日がありません"_qs},
+      {u"1,RE,42405,甲,3450101,Ａ\r\n1,CZ,05,1,A,,,,,,,,,,,\r\n1,KI,0,K001,,,,,,,,,,,,,,,,,,,\r\n"_qs,
+       u"「1」"_qs, u"調剤日がありません"_qs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extract.toStdString());
+    try {
+      Complete(c.extract);
+      ADD_FAILURE() << "completed";
+    } catch (const tables::AppError& error) {
+      EXPECT_TRUE(error.Message().contains(c.receipt)) << error.Message().toStdString();
+      EXPECT_TRUE(error.Message().contains(c.what)) << error.Message().toStdString();
+    }
+  }
+}
+
+TEST_F(Completion, KiLineWithoutCodesInAColumnNeedsNoDay) {
+  // Ordinal 5 has no day, but its codes are all empty: no column is built from it.
+  Complete(u"1,RE,42405,甲,3450101,Ａ\r\n1,CZ,05,1,A,,,,,,,,,,,\r\n1,KI,5,,,,,,,,,,,,,,,,,,,,\r\n"_qs);
+  EXPECT_TRUE(table.Cell(8, 1).isEmpty());
+}
+
+TEST_F(Completion, AMonthOfOnlyHeadersHasNoReceipts) {
+  Complete(QString());
+  EXPECT_EQ(table.RowCount(), 1);
+  EXPECT_EQ(table.Cell(0, 0), u"レセプト番号"_qs);
+}
+
+}  // namespace
