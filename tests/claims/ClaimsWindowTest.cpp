@@ -1,0 +1,303 @@
+// The claims panel of the home page, driven through the real window.
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "ClaimsRecords.h"
+#include "store/TextHelpers.h"
+#include "support/WindowFixture.h"
+
+using testing_support::Record;
+using testing_support::Sjis;
+using testing_support::WorkedExampleClaims;
+
+namespace {
+
+const QString kExtract = QStringLiteral("作業用/RECEIPTY_read.dat");
+const QString kReceipts = QStringLiteral("作業用/RECEIPTY.dat");
+const QString kIni = QStringLiteral("作業用/System.ini");
+
+const QByteArray kMaster = Sjis(QStringLiteral(
+    "\"調剤行為コード\",\"調剤行為名\",\"行為名カナ\",\"基本点数\",\"調剤行為種類１\","
+    "\"調剤行為種類２\",\"上限回数レセ\",\"上限回数受付\",\"キーワード\"\r\n"
+    "\"450000870\",\"一包化加算\",\"ｲｯﾎﾟｳｶｶｻﾝ\",\"34\",\" \",\" \",\" \",\" \",\"\"\r\n"));
+
+QByteArray Receipt(int n, const QString& name = QStringLiteral("患者")) {
+  return Record("RE", {{3, QStringLiteral("42405")}, {4, name + QString::number(n)},
+                       {6, QStringLiteral("3450101")}, {12, QStringLiteral("医療機関")}},
+                40) +
+         Record("CZ", {{3, QStringLiteral("05")}, {9, QStringLiteral("A100")}}, 46);
+}
+
+QByteArray Yk(const QString& pharmacy, const QString& month, const QString& payer = QStringLiteral("1")) {
+  return Record("YK", {{1, payer}, {5, pharmacy}, {6, month}}, 12);
+}
+
+class ClaimsWindowTest : public testing_support::WindowTest {
+ protected:
+  void SetUp() override {
+    store::SetClock([] { return QDateTime(QDate(2024, 11, 1), QTime(9, 5, 7)); });
+  }
+  void TearDown() override {
+    store::SetClock({});
+    WindowTest::TearDown();
+  }
+  void StartProgram() { StartWithMaster(kMaster); }
+  // Writes a claims file and reads it through Button3.
+  void Read(const QString& name, const QByteArray& bytes) {
+    folder.Write(name, bytes);
+    dialogs.ChooseFile(folder.PathOf(name));
+    Button(QStringLiteral("Button3"))->click();
+  }
+  void Complete() {
+    dialogs.AnswerYes();
+    Button(QStringLiteral("Button5"))->click();
+  }
+  QPushButton* Button(const QString& name) { return Control<QPushButton>(name); }
+  QString Text(const QString& label) { return Control<QLabel>(label)->text(); }
+  QStringList FilesRead() {
+    QStringList out;
+    auto* list = Control<QListWidget>(QStringLiteral("ListBox1"));
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+  }
+  QStringList ExtractNumbers() {
+    QStringList numbers;
+    for (const QByteArray& line : folder.Read(kExtract).split('\n'))
+      if (line.contains(",RE,")) numbers << QString::fromLatin1(line.left(line.indexOf(',')));
+    return numbers;
+  }
+};
+
+TEST_F(ClaimsWindowTest, WorkedExampleThroughTheHomePage) {
+  StartProgram();
+  Read(QStringLiteral("RECEIPTY.CYO"), WorkedExampleClaims());
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].text, QStringLiteral("レセプトデータ|*.CYO"));
+  EXPECT_EQ(folder.Read(kExtract),
+            Sjis(QStringLiteral("1,RE,42405,患者Ａ,3450101,医療機関Ａ\r\n"
+                                "1,CZ,05,1,A100,,B201,B202,,,,,,,,\r\n"
+                                "1,CZ,05,2,A101,,B201,,,,,,,,,\r\n"
+                                "1,CZ,19,1,A100,,B203,,,,,,,,,\r\n"
+                                "1,TK,1,摘要一\r\n"
+                                "1,TK,2,摘要二\r\n"
+                                "1,KI,1,K001,M101,,,,,,,,,,,,T301,,,G401,,,\r\n"
+                                "1,KI,2,K001,M101,M102,,,,,,,,,,,,,,,,,\r\n")));
+  EXPECT_EQ(folder.Mode(kExtract), 0600);
+  EXPECT_EQ(Text(QStringLiteral("Label1")), QStringLiteral("ネリモ薬局"));
+  EXPECT_EQ(Text(QStringLiteral("Label2")), QStringLiteral("50610"));
+  EXPECT_EQ(FilesRead(), QStringList{QStringLiteral("社保 50610")});
+  EXPECT_TRUE(Button(QStringLiteral("Button5"))->isEnabled());
+
+  Complete();
+  EXPECT_EQ(dialogs.Questions(),
+            QStringList{QStringLiteral("50610 分のレセプトデータ読込みを完了してよろしいですか？")});
+  EXPECT_EQ(dialogs.Messages(), QStringList{QStringLiteral("レセプトデータ読込みが完了しました。")});
+  EXPECT_EQ(folder.Read(kReceipts),
+            Sjis(QStringLiteral(
+                "\"レセプト番号\",\"調剤年月\",\"患者名\",\"生年月日\",\"医療機関\",\"調剤日\","
+                "\"調剤料\",\"調剤料加算\",\"調剤基本料\",\"薬学管理料\",\"摘要薬学管理料\","
+                "\"調剤基本料加算\",\"レセ摘要\"\r\n"
+                "\"1\",\"42405\",\"患者Ａ\",\"3450101\",\"医療機関Ａ\",\"05,19\","
+                "\"05:A100,A101|19:A100\",\"05:B201,B202|19:B203\",\"05:K001|19:K001\","
+                "\"05:M101|19:M101,M102\",\"05:T301\",\"05:G401\",\"摘要一|摘要二\"\r\n")));
+  EXPECT_EQ(folder.Mode(kReceipts), 0600);
+  EXPECT_EQ(Text(QStringLiteral("L_REcnt")), QStringLiteral("1"));
+  EXPECT_EQ(Text(QStringLiteral("Label3")), QStringLiteral("2024/11/01_09:05:07"));
+  EXPECT_EQ(folder.Read(kIni), Sjis(QStringLiteral("[DATA]\r\n薬局=ネリモ薬局\r\n請求月=50610\r\n"
+                                                   "処理日=2024/11/01_09:05:07\r\n件数=1\r\n")));
+  EXPECT_FALSE(Button(QStringLiteral("Button3"))->isEnabled());
+  EXPECT_FALSE(Button(QStringLiteral("Button5"))->isEnabled());
+  EXPECT_EQ(Control<QProgressBar>(QStringLiteral("ProgressBar2"))->value(), 0);
+  EXPECT_EQ(form1->SG[6].RowCount(), 2);
+  EXPECT_EQ(form1->SG[6].Cell(12, 1), QStringLiteral("摘要一|摘要二"));
+  // The list of files read stays after completion; the extract file is left in place.
+  EXPECT_EQ(FilesRead().size(), 1);
+  EXPECT_TRUE(folder.Exists(kExtract));
+  Screenshot(QStringLiteral("home-completed"));
+
+  // A restart restores the table and keeps reading locked.
+  form2.reset();
+  form1.reset();
+  Start();
+  EXPECT_EQ(form1->SG[6].Cell(9, 1), QStringLiteral("05:M101|19:M101,M102"));
+  EXPECT_FALSE(Button(QStringLiteral("Button3"))->isEnabled());
+  EXPECT_FALSE(Button(QStringLiteral("Button5"))->isEnabled());
+  EXPECT_TRUE(FilesRead().isEmpty());
+}
+
+TEST_F(ClaimsWindowTest, FilesOfAnotherPharmacyOrMonthAreRefused) {
+  StartProgram();
+  Read(QStringLiteral("a.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) + Receipt(1));
+  Button(QStringLiteral("Button5"))->setEnabled(false);   // to see that a refusal leaves it
+  const QByteArray before = folder.Read(kExtract);
+
+  // A receipt before the YK record is kept; reading stops at the YK record.
+  Read(QStringLiteral("b.CYO"), Receipt(2) + Yk(QStringLiteral("他の薬局"), QStringLiteral("50611")) +
+                                   Receipt(3));
+  EXPECT_EQ(dialogs.LastMessage(), QStringLiteral("薬局名が一致しません。"));
+  EXPECT_EQ(ExtractNumbers(), (QStringList{u"1"_qs, u"2"_qs}));
+  EXPECT_TRUE(folder.Read(kExtract).startsWith(before));
+
+  Read(QStringLiteral("c.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50611")) + Receipt(4));
+  EXPECT_EQ(dialogs.LastMessage(), QStringLiteral("請求月が一致しません。"));
+  EXPECT_EQ(Text(QStringLiteral("Label1")), QStringLiteral("ネリモ薬局"));
+  EXPECT_EQ(Text(QStringLiteral("Label2")), QStringLiteral("50610"));
+  EXPECT_EQ(FilesRead().size(), 1);
+  EXPECT_FALSE(Button(QStringLiteral("Button5"))->isEnabled());
+}
+
+TEST_F(ClaimsWindowTest, ReceiptNumbersGoOnAcrossFilesAndRestarts) {
+  StartProgram();
+  const QByteArray kokuho = Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610"), QStringLiteral("2")) +
+                            Receipt(1) + Receipt(2);
+  Read(QStringLiteral("1.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) + Receipt(1) +
+                                   Receipt(2) + Receipt(3));
+  Read(QStringLiteral("2.CYO"), kokuho);
+  Read(QStringLiteral("2.CYO"), kokuho);   // the same file twice: appended again
+  EXPECT_EQ(FilesRead(),
+            (QStringList{u"社保 50610"_qs, u"国保 50610"_qs, u"国保 50610"_qs}));
+  EXPECT_EQ(ExtractNumbers(), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs, u"6"_qs, u"7"_qs}));
+
+  // After a restart, reading goes on after the highest number in the extract file.
+  form2.reset();
+  form1.reset();
+  Start();
+  Read(QStringLiteral("2.CYO"), kokuho);
+  EXPECT_EQ(ExtractNumbers().mid(7), (QStringList{u"8"_qs, u"9"_qs}));
+  Complete();
+  EXPECT_EQ(Text(QStringLiteral("L_REcnt")), QStringLiteral("9"));
+  EXPECT_EQ(form1->SG[6].RowCount(), 10);
+  EXPECT_EQ(form1->SG[6].Cell(2, 9), QStringLiteral("患者2"));
+}
+
+TEST_F(ClaimsWindowTest, ClearRemovesThePatientDataAndUnlocksReading) {
+  StartProgram();
+  Read(QStringLiteral("a.CYO"), WorkedExampleClaims());
+  Complete();
+  dialogs.AnswerNo();
+  Button(QStringLiteral("Button4"))->click();
+  EXPECT_TRUE(folder.Exists(kReceipts));
+  EXPECT_EQ(Text(QStringLiteral("Label1")), QStringLiteral("ネリモ薬局"));
+
+  dialogs.AnswerYes();
+  Button(QStringLiteral("Button4"))->click();
+  EXPECT_EQ(dialogs.Questions().last(),
+            QStringLiteral("現在読み込んであるレセプトデータを全てクリアします。よろしいですか？"));
+  EXPECT_EQ(dialogs.LastMessage(), QStringLiteral("クリアしました。"));
+  EXPECT_FALSE(folder.Exists(kExtract));
+  EXPECT_FALSE(folder.Exists(kReceipts));
+  for (const char* label : {"Label1", "Label2", "Label3", "L_REcnt"})
+    EXPECT_TRUE(Text(QString::fromLatin1(label)).isEmpty()) << label;
+  EXPECT_TRUE(FilesRead().isEmpty());
+  EXPECT_EQ(folder.Read(kIni), Sjis(QStringLiteral("[DATA]\r\n薬局=\r\n請求月=\r\n処理日=\r\n件数=\r\n")));
+  EXPECT_TRUE(Button(QStringLiteral("Button3"))->isEnabled());
+  EXPECT_FALSE(Button(QStringLiteral("Button5"))->isEnabled());
+  EXPECT_EQ(form1->SG[6].RowCount(), 1);
+  EXPECT_TRUE(form1->SG[6].Cell(2, 1).isEmpty());
+
+  // The next loading starts again at receipt 1.
+  Read(QStringLiteral("a.CYO"), WorkedExampleClaims(QStringLiteral("別の薬局")));
+  EXPECT_EQ(ExtractNumbers(), QStringList{u"1"_qs});
+  EXPECT_TRUE(Button(QStringLiteral("Button5"))->isEnabled());
+}
+
+TEST_F(ClaimsWindowTest, CompletionRefusesWithoutAFileAndOnNo) {
+  StartProgram();
+  Button(QStringLiteral("Button5"))->click();
+  EXPECT_EQ(dialogs.Messages(), QStringList{QStringLiteral("レセプトデータが読み込まれていません。")});
+  Read(QStringLiteral("a.CYO"), WorkedExampleClaims());
+  dialogs.AnswerNo();
+  Button(QStringLiteral("Button5"))->click();
+  EXPECT_FALSE(folder.Exists(kReceipts));
+  EXPECT_TRUE(Text(QStringLiteral("L_REcnt")).isEmpty());
+  EXPECT_TRUE(Button(QStringLiteral("Button5"))->isEnabled());
+}
+
+TEST_F(ClaimsWindowTest, CancelledDialogOnlyCreatesTheExtractFile) {
+  StartProgram();
+  dialogs.CancelFile();
+  Button(QStringLiteral("Button3"))->click();
+  EXPECT_TRUE(folder.Exists(kExtract));
+  EXPECT_EQ(folder.Read(kExtract), QByteArray());
+  EXPECT_TRUE(FilesRead().isEmpty());
+  EXPECT_TRUE(Text(QStringLiteral("Label1")).isEmpty());
+}
+
+TEST_F(ClaimsWindowTest, MonthOfOnlyYkRecordsCompletesWithNoReceipts) {
+  StartProgram();
+  Read(QStringLiteral("a.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) +
+                                   Record("GO", {{1, u"0"_qs}}, 4));
+  Complete();
+  EXPECT_EQ(Text(QStringLiteral("L_REcnt")), QStringLiteral("0"));
+  EXPECT_EQ(form1->SG[6].RowCount(), 1);
+  EXPECT_EQ(folder.Read(kReceipts).count("\r\n"), 1);
+}
+
+TEST_F(ClaimsWindowTest, BadDataStopsCompletionAndWritesNothing) {
+  StartProgram();
+  Read(QStringLiteral("a.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) + Receipt(1) +
+                                   Record("RE", {{4, u"乙"_qs}}, 13) +
+                                   Record("KI", {{2, u"3"_qs}, {4, u"K001"_qs}}, 83));
+  dialogs.AllowErrors();
+  Complete();
+  ASSERT_EQ(dialogs.Errors().size(), 1);
+  EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("「2」")));
+  EXPECT_FALSE(folder.Exists(kReceipts));
+  EXPECT_TRUE(Text(QStringLiteral("Label3")).isEmpty());
+  EXPECT_EQ(Text(QStringLiteral("L_REcnt")), QStringLiteral("2"));
+  EXPECT_FALSE(folder.Exists(kIni));
+  EXPECT_TRUE(Button(QStringLiteral("Button3"))->isEnabled());
+  EXPECT_TRUE(Button(QStringLiteral("Button5"))->isEnabled());
+  // The receipt assembled before the bad one keeps its cells.
+  EXPECT_EQ(form1->SG[6].Cell(5, 1), QStringLiteral("05"));
+}
+
+TEST_F(ClaimsWindowTest, ShortRecordStopsReadingWithFileLineAndType) {
+  StartProgram();
+  dialogs.AllowErrors();
+  Read(QStringLiteral("short.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) + Receipt(1) +
+                                       Record("CZ", {{3, u"06"_qs}}, 20) + Receipt(2));
+  ASSERT_EQ(dialogs.Errors().size(), 1);
+  const QString error = dialogs.Errors()[0];
+  EXPECT_TRUE(error.contains(QStringLiteral("short.CYO"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("4 行目"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(QStringLiteral("CZ"))) << error.toStdString();
+  // What came before stays, and the extract file can be appended to again.
+  EXPECT_EQ(ExtractNumbers(), QStringList{u"1"_qs});
+  Read(QStringLiteral("ok.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) + Receipt(5));
+  EXPECT_EQ(ExtractNumbers(), (QStringList{u"1"_qs, u"2"_qs}));
+}
+
+TEST_F(ClaimsWindowTest, OddFilesGiveADefinedResult) {
+  StartProgram();
+  QByteArray garbage;
+  for (int i = 0; i < 4096; ++i) garbage.append(static_cast<char>((i * 7919) % 256));
+  QByteArray longLine = "TK,1," + QByteArray(4 * 1024 * 1024, 'x') + "\r\n";
+  const std::pair<const char*, QByteArray> files[] = {
+      {"garbage.CYO", garbage},
+      {"invalid.CYO", Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) +
+                          "RE,1,2,42405,\x81\x20\xff\xfd,,3450101,,,,,,\x82\r\n"},
+      {"empty.CYO", QByteArray()},
+      {"noyk.CYO", Receipt(9)},
+      {"long.CYO", Receipt(7) + longLine},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    Read(QString::fromLatin1(name), bytes);
+  }
+  // The invalid bytes are kept as '?' in the extract file, the long summary whole.
+  const QByteArray extract = folder.Read(kExtract);
+  EXPECT_TRUE(extract.contains(",RE,42405,?")) << extract.left(200).toStdString();
+  EXPECT_TRUE(extract.contains(QByteArray(4 * 1024 * 1024, 'x')));
+  EXPECT_EQ(FilesRead(), QStringList{u"社保 50610"_qs});
+  Complete();
+  EXPECT_EQ(Text(QStringLiteral("L_REcnt")), QStringLiteral("3"));
+  // A cell holds at most 999999 characters.
+  EXPECT_EQ(form1->SG[6].Cell(12, 3).size(), 999999);
+}
+
+}  // namespace
