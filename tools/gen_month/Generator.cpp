@@ -1,0 +1,789 @@
+#include "Generator.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "Catalogue.h"
+#include "Random.h"
+#include "RecordWriter.h"
+#include "Vocabulary.h"
+
+namespace gen_month {
+
+namespace {
+
+// Slots a record offers. The claims format fixes them: ten dispensing-fee additions in CZ,
+// twelve management codes, three summary-management codes and four basic-fee additions in KI.
+constexpr int kCzAdditions = 10;
+constexpr int kManagement = 12;
+constexpr int kSummaryManagement = 3;
+constexpr int kBasicAdditions = 4;
+constexpr int kMaxDrugs = 6;
+constexpr int kMaxSummaries = 3;
+constexpr int kRecentPatients = 4096;
+
+// How the summary of a receipt treats one checked addition it carries.
+enum class Justification { WithKeyword, WithoutKeyword, NoSummary };
+
+// One cycle of the choices, so that every kind occurs early: with, without, none, then
+// mostly with.
+constexpr Justification kJustificationCycle[20] = {
+    Justification::WithKeyword,    Justification::WithoutKeyword, Justification::NoSummary,
+    Justification::WithKeyword,    Justification::WithKeyword,    Justification::WithKeyword,
+    Justification::WithKeyword,    Justification::WithKeyword,    Justification::WithKeyword,
+    Justification::WithKeyword,    Justification::WithKeyword,    Justification::WithKeyword,
+    Justification::WithKeyword,    Justification::WithKeyword,    Justification::WithKeyword,
+    Justification::WithoutKeyword, Justification::WithoutKeyword, Justification::WithoutKeyword,
+    Justification::NoSummary,      Justification::NoSummary,
+};
+
+// Era-coded dates: the era digit (1 明治 ... 5 令和) and the year within the era.
+struct EraYear {
+  int era;
+  int year;
+};
+
+EraYear ToEra(int year, int month, int day) {
+  const int ymd = year * 10000 + month * 100 + day;
+  if (ymd >= 20190501) return {5, year - 2018};
+  if (ymd >= 19890108) return {4, year - 1988};
+  if (ymd >= 19261225) return {3, year - 1925};
+  if (ymd >= 19120730) return {2, year - 1911};
+  return {1, year - 1867};
+}
+
+int WesternYear(int era, int year) {
+  static const int kOffsets[] = {0, 1867, 1911, 1925, 1988, 2018};
+  return kOffsets[era] + year;
+}
+
+struct Patient {
+  QString name;
+  QString kana;   // half-width katakana
+  int birth = 0;  // GYYMMDD, or YYYYMMDD for a Western date
+  int birthYear = 0;
+  int sex = 1;
+  int institution = 0;
+  qint64 insuredNumber = 0;
+};
+
+struct CzLine {
+  int day = 0;
+  int supply = 0;
+  int form = 1;
+  const Act* fee = nullptr;
+  std::array<const Act*, kCzAdditions> additions{};
+  int additionCount = 0;
+  const Act* lastField = nullptr;  // CZ F45
+  std::array<int, kMaxDrugs> drugs{};
+  int drugCount = 0;
+  bool comment = false;  // a CO record follows the drugs
+};
+
+struct KiLine {
+  int ordinal = 0;
+  const Act* basic = nullptr;
+  std::array<const Act*, kManagement> management{};
+  int managementCount = 0;
+  std::array<const Act*, kSummaryManagement> summary{};
+  int summaryCount = 0;
+  std::array<const Act*, kBasicAdditions> basicAdditions{};
+  int basicAdditionCount = 0;
+};
+
+struct Receipt {
+  Patient patient;
+  int institution = 0;
+  QStringView type;
+  bool publicExpense = false;
+  int month = 0;      // dispensing month, GYYMM
+  int issueDate = 0;  // prescription date, GYYMMDD
+  std::array<int, 4> days{};
+  int dayCount = 0;
+  bool shortDays = false;  // days written without a leading zero ("9")
+  std::vector<CzLine> cz;
+  std::vector<KiLine> ki;
+  std::array<QStringView, kMaxSummaries> summaries{};
+  int summaryCount = 0;
+  qint64 points = 0;
+};
+
+// Usage codes and their texts, as the CZ record carries them.
+struct Usage {
+  const char16_t* code;
+  const char16_t* text;
+};
+const Usage kUsages[] = {
+    {u"1013044400000000", u"１日３回毎食後"}, {u"1012040400000000", u"１日２回朝夕食後"},
+    {u"1011000400000000", u"１日１回朝食後"}, {u"1011000800000000", u"１日１回就寝前"},
+    {u"1050110020000000", u"疼痛時"},         {u"2B74000000000000", u"１日２回患部に塗布"},
+    {u"1013021400000000", u"１日３回毎食前"}, {u"2B71000000000000", u"１日１回貼付"},
+};
+const char16_t* const kUnits[] = {u"錠", u"カプセル", u"ｇ", u"ｍＬ", u"枚", u"本", u"包", u"錠"};
+
+template <typename T>
+bool Contains(const T* const* items, int count, const T* item) {
+  return std::find(items, items + count, item) != items + count;
+}
+
+class MonthMaker {
+ public:
+  MonthMaker(const Options& options, const Catalogue& catalogue);
+  void WriteFile(RecordWriter& writer, int fileIndex, int firstReceipt, int receipts);
+  std::vector<const Act*> Checked() const { return checked_; }
+
+ private:
+  const Act* PickWeighted(const std::vector<const Act*>& acts);
+  const Act* Vary(const Act* act);
+  Patient NewPatient(int dispensingYear);
+  const Patient& PickPatient(int dispensingYear, int& institution);
+  void MakeReceipt(int receiptIndex, int payer, Receipt& receipt);
+  void AddCheckedToCz(const Act* act, Receipt& receipt);
+  void AddCheckedToKi(const Act* act, Receipt& receipt);
+  void MakeSummaries(const std::vector<std::pair<const Act*, Justification>>& carried,
+                     Receipt& receipt);
+  void WriteReceipt(RecordWriter& writer, const Receipt& receipt, int number, int payer);
+  void AddDay(RecordWriter& writer, const Receipt& receipt, int day);
+  void AddAct(RecordWriter& writer, const Act* act, bool withCount);
+
+  const Options& options_;
+  const Catalogue& catalogue_;
+  Random random_;
+  int billingYear_ = 0;
+  int billingMonth_ = 0;
+  QString pharmacyCode_;
+  std::vector<const Act*> basicFees_, basicAdditions_, fees_, additions_, timeAdditions_,
+      management_, summaryManagement_, checked_;
+  std::vector<std::vector<const Act*>> variants_;  // by master index
+  std::vector<const Act*> absentBySlot_;
+  std::vector<int> checkedCount_;
+  std::vector<Patient> recent_;
+  int recentNext_ = 0;
+  std::vector<QString> drugs_;
+  std::vector<qint64> institutionCodes_;
+  std::vector<QString> doctors_;
+  std::vector<QString> doctorKana_;
+  std::vector<std::pair<const Act*, Justification>> carried_;
+  Receipt receipt_;
+};
+
+MonthMaker::MonthMaker(const Options& options, const Catalogue& catalogue)
+    : options_(options), catalogue_(catalogue), random_(options.seed) {
+  const int era = options.month.left(1).toInt();
+  billingYear_ = WesternYear(era, options.month.mid(1, 2).toInt());
+  billingMonth_ = options.month.mid(3, 2).toInt();
+  pharmacyCode_ = QStringLiteral("%1").arg(random_.Between(1000000, 9999999));
+
+  variants_.resize(catalogue.master.size());
+  for (const Act& act : catalogue.master) {
+    if (act.base >= 0) {
+      variants_[act.base].push_back(&act);
+      continue;
+    }
+    if (!act.keyword.isEmpty()) {
+      checked_.push_back(&act);
+      continue;
+    }
+    switch (act.slot) {
+      case Slot::BasicFee:
+        basicFees_.push_back(&act);
+        break;
+      case Slot::BasicFeeAddition:
+        basicAdditions_.push_back(&act);
+        break;
+      case Slot::DispensingFee:
+        fees_.push_back(&act);
+        break;
+      case Slot::DispensingAddition:
+        additions_.push_back(&act);
+        break;
+      case Slot::TimeAddition:
+        timeAdditions_.push_back(&act);
+        break;
+      case Slot::Management:
+        management_.push_back(&act);
+        break;
+      case Slot::SummaryManagement:
+        summaryManagement_.push_back(&act);
+        break;
+    }
+  }
+  absentBySlot_.resize(8, nullptr);
+  for (const Act& act : catalogue.absent) absentBySlot_[static_cast<int>(act.slot)] = &act;
+  checkedCount_.assign(checked_.size(), 0);
+
+  drugs_.reserve(600);
+  for (int i = 0; i < 600; ++i)
+    drugs_.push_back(QString::number(610000000 + random_.Below(30000000)));
+  for (size_t i = 0; i < Institutions().size(); ++i)
+    institutionCodes_.push_back(random_.Between(1000000, 9999999));
+  for (int i = 0; i < 40; ++i) {
+    const NamePart& family = FamilyNames()[random_.Below(static_cast<int>(FamilyNames().size()))];
+    const NamePart& given = GivenNames()[random_.Below(static_cast<int>(GivenNames().size()))];
+    doctors_.push_back(QString::fromUtf16(family.kanji) + u'\u3000' +
+                       QString::fromUtf16(given.kanji));
+    doctorKana_.push_back(QString::fromUtf16(family.kana) + u'\u3000' +
+                          QString::fromUtf16(given.kana));
+  }
+  recent_.reserve(kRecentPatients);
+  receipt_.cz.reserve(16);
+  receipt_.ki.reserve(8);
+}
+
+const Act* MonthMaker::PickWeighted(const std::vector<const Act*>& acts) {
+  int total = 0;
+  for (const Act* act : acts) total += act->rate;
+  int pick = random_.Below(total);
+  for (const Act* act : acts) {
+    if (pick < act->rate) return act;
+    pick -= act->rate;
+  }
+  return acts.back();
+}
+
+// Now and then a numbered variant stands in for a base act, and rarely a code that the
+// master lacks.
+const Act* MonthMaker::Vary(const Act* act) {
+  const int roll = random_.Below(1000);
+  if (roll < 3) return absentBySlot_[static_cast<int>(act->slot)];
+  if (roll < 15) {
+    const auto& variants = variants_[&*act - catalogue_.master.data()];
+    if (!variants.empty()) return variants[random_.Below(static_cast<int>(variants.size()))];
+  }
+  return act;
+}
+
+Patient MonthMaker::NewPatient(int dispensingYear) {
+  Patient patient;
+  const NamePart& family = FamilyNames()[random_.Below(static_cast<int>(FamilyNames().size()))];
+  const NamePart& given = GivenNames()[random_.Below(static_cast<int>(GivenNames().size()))];
+  // Names in half-width katakana, as some claims software writes them.
+  const bool kana = random_.Chance(40);
+  patient.name = QString::fromUtf16(kana ? family.kana : family.kanji) + u'\u3000' +
+                 QString::fromUtf16(kana ? given.kana : given.kanji);
+  patient.kana = QString::fromUtf16(family.kana) + u'\u3000' + QString::fromUtf16(given.kana);
+  const int band = random_.Below(100);
+  const int year = band < 55   ? random_.Between(1930, 1959)
+                   : band < 82 ? random_.Between(1960, 1999)
+                               : random_.Between(2000, dispensingYear - 1);
+  const int month = random_.Between(1, 12);
+  const int day = random_.Between(1, QDate(year, month, 1).daysInMonth());
+  patient.birthYear = year;
+  if (random_.Chance(60)) {
+    patient.birth = year * 10000 + month * 100 + day;
+  } else {
+    const EraYear era = ToEra(year, month, day);
+    patient.birth = era.era * 1000000 + era.year * 10000 + month * 100 + day;
+  }
+  patient.sex = random_.Between(1, 2);
+  patient.institution = random_.Below(static_cast<int>(Institutions().size()));
+  patient.insuredNumber = random_.Between(1, 99999999);
+  return patient;
+}
+
+// Most receipts are of a new patient; some patients have a second receipt, under the other
+// payer or from another institution.
+const Patient& MonthMaker::PickPatient(int dispensingYear, int& institution) {
+  if (!recent_.empty() && random_.Chance(80)) {
+    const Patient& patient = recent_[random_.Below(static_cast<int>(recent_.size()))];
+    institution = random_.Chance(500) ? random_.Below(static_cast<int>(Institutions().size()))
+                                      : patient.institution;
+    return patient;
+  }
+  Patient patient = NewPatient(dispensingYear);
+  institution = patient.institution;
+  if (static_cast<int>(recent_.size()) < kRecentPatients) {
+    recent_.push_back(std::move(patient));
+    return recent_.back();
+  }
+  Patient& slot = recent_[recentNext_];
+  recentNext_ = (recentNext_ + 1) % kRecentPatients;
+  slot = std::move(patient);
+  return slot;
+}
+
+void MonthMaker::MakeReceipt(int receiptIndex, int payer, Receipt& receipt) {
+  // Dispensed the month before billing; a few late claims are a month older.
+  int year = billingYear_;
+  int month = billingMonth_ - (random_.Chance(20) ? 2 : 1);
+  if (month < 1) {
+    month += 12;
+    --year;
+  }
+  const EraYear era = ToEra(year, month, 1);
+  receipt.month = era.era * 10000 + era.year * 100 + month;
+  receipt.patient = PickPatient(year, receipt.institution);
+  const int age = year - receipt.patient.birthYear;
+
+  static const char16_t* const kShaho[] = {u"1112", u"1112", u"1116", u"1114", u"1110"};
+  static const char16_t* const kKokuho[] = {u"1112", u"1116", u"1318", u"1310", u"1118"};
+  static const char16_t* const kShahoPublic[] = {u"1212", u"1216"};
+  static const char16_t* const kKokuhoPublic[] = {u"1212", u"1318", u"1218"};
+  receipt.publicExpense = random_.Chance(150);
+  if (payer == 1)
+    receipt.type =
+        receipt.publicExpense ? kShahoPublic[random_.Below(2)] : kShaho[random_.Below(5)];
+  else
+    receipt.type =
+        receipt.publicExpense ? kKokuhoPublic[random_.Below(3)] : kKokuho[random_.Below(5)];
+
+  // Dispensing days: distinct, ascending.
+  const int roll = random_.Below(1000);
+  receipt.dayCount = roll < 500 ? 1 : roll < 770 ? 2 : roll < 920 ? 3 : 4;
+  const int daysInMonth = QDate(year, month, 1).daysInMonth();
+  for (int i = 0; i < receipt.dayCount; ++i) {
+    int day;
+    do {
+      day = random_.Between(1, daysInMonth);
+    } while (std::find(receipt.days.begin(), receipt.days.begin() + i, day) !=
+             receipt.days.begin() + i);
+    receipt.days[i] = day;
+  }
+  std::sort(receipt.days.begin(), receipt.days.begin() + receipt.dayCount);
+  receipt.shortDays = random_.Chance(60);
+  const EraYear issueEra = ToEra(year, month, receipt.days[0]);
+  receipt.issueDate =
+      issueEra.era * 1000000 + issueEra.year * 10000 + month * 100 + receipt.days[0];
+
+  // One CZ line per day and prescription, each with its drugs.
+  static const int kSupplies[] = {3, 5, 7, 7, 14, 14, 14, 21, 28, 28, 28, 30, 35, 56, 60, 90};
+  receipt.cz.clear();
+  receipt.points = 0;
+  const Act* time = nullptr;
+  for (const Act* act : timeAdditions_)
+    if (!time && random_.Chance(act->rate)) time = act;
+  for (int d = 0; d < receipt.dayCount; ++d) {
+    const int roll2 = random_.Below(100);
+    const int prescriptions = roll2 < 70 ? 1 : roll2 < 94 ? 2 : 3;
+    for (int p = 0; p < prescriptions; ++p) {
+      CzLine line;
+      line.day = receipt.days[d];
+      line.supply = kSupplies[random_.Below(static_cast<int>(std::size(kSupplies)))];
+      const Act* fee = PickWeighted(fees_);
+      line.form = 1 + static_cast<int>(std::find(fees_.begin(), fees_.end(), fee) - fees_.begin());
+      line.fee = Vary(fee);
+      receipt.points += line.fee->points;
+      for (const Act* act : additions_) {
+        if (line.additionCount < kCzAdditions && random_.Chance(act->rate)) {
+          line.additions[line.additionCount++] = Vary(act);
+          receipt.points += act->points;
+        }
+      }
+      if (time && p == 0) line.lastField = Vary(time);
+      const int roll3 = random_.Below(100);
+      line.drugCount = roll3 < 20   ? 1
+                       : roll3 < 45 ? 2
+                       : roll3 < 70 ? 3
+                       : roll3 < 85 ? 4
+                       : roll3 < 95 ? 5
+                                    : 6;
+      line.comment = random_.Chance(200);
+      for (int i = 0; i < line.drugCount; ++i)
+        line.drugs[i] = random_.Below(static_cast<int>(drugs_.size()));
+      receipt.cz.push_back(line);
+    }
+  }
+
+  // The checked additions this receipt carries, and how its summary justifies each. The
+  // first receipts carry one each in turn, so that even a small month holds every case.
+  carried_.clear();
+  const int checkedCount = static_cast<int>(checked_.size());
+  if (receiptIndex < 3 * checkedCount) {
+    const int j = receiptIndex % checkedCount;
+    carried_.emplace_back(checked_[j], kJustificationCycle[checkedCount_[j]++ % 20]);
+  } else {
+    for (int j = 0; j < checkedCount; ++j)
+      if (random_.Chance(checked_[j]->rate))
+        carried_.emplace_back(checked_[j], kJustificationCycle[checkedCount_[j]++ % 20]);
+  }
+  bool needsKi = false;
+  for (const auto& [act, how] : carried_)
+    needsKi = needsKi || (act->slot != Slot::DispensingAddition && act->slot != Slot::TimeAddition);
+
+  // KI: one per dispensing day, its ordinal the day's position among the receipt's days.
+  receipt.ki.clear();
+  if (needsKi || !random_.Chance(10)) {
+    const Act* basic = Vary(PickWeighted(basicFees_));
+    KiLine shared;
+    for (const Act* act : basicAdditions_)
+      if (shared.basicAdditionCount < kBasicAdditions && random_.Chance(act->rate))
+        shared.basicAdditions[shared.basicAdditionCount++] = act;
+    const int skipped =
+        receipt.dayCount > 1 && random_.Chance(30) ? random_.Between(2, receipt.dayCount) : 0;
+    for (int ordinal = 1; ordinal <= receipt.dayCount; ++ordinal) {
+      if (ordinal == skipped) continue;
+      KiLine line;
+      line.ordinal = ordinal;
+      line.basic = basic;
+      receipt.points += basic->points;
+      for (int i = 0; i < shared.basicAdditionCount; ++i) {
+        const Act* act = shared.basicAdditions[i];
+        if (ordinal > 1 && act->upperPerReceipt == 1) continue;
+        line.basicAdditions[line.basicAdditionCount++] = Vary(act);
+        receipt.points += act->points;
+      }
+      for (const Act* act : management_) {
+        if (act->infantOnly && age >= 6) continue;
+        if (act->upperPerReceipt == 1 && ordinal > 1) continue;
+        if (line.managementCount < kManagement && random_.Chance(act->rate)) {
+          line.management[line.managementCount++] = Vary(act);
+          receipt.points += act->points;
+        }
+      }
+      receipt.ki.push_back(line);
+    }
+    for (const Act* act : summaryManagement_) {
+      if (!random_.Chance(act->rate)) continue;
+      KiLine& line = receipt.ki[random_.Below(static_cast<int>(receipt.ki.size()))];
+      if (line.summaryCount < kSummaryManagement) line.summary[line.summaryCount++] = Vary(act);
+    }
+    // Now and then a second KI line for a day already listed, with one more code.
+    if (random_.Chance(10)) {
+      KiLine extra;
+      extra.ordinal = random_.Between(1, receipt.dayCount);
+      extra.management[extra.managementCount++] =
+          management_[random_.Below(static_cast<int>(management_.size()))];
+      receipt.ki.push_back(extra);
+    }
+  }
+  for (const auto& [act, how] : carried_) {
+    if (act->slot == Slot::DispensingAddition || act->slot == Slot::TimeAddition)
+      AddCheckedToCz(act, receipt);
+    else
+      AddCheckedToKi(act, receipt);
+    receipt.points += act->points;
+  }
+  MakeSummaries(carried_, receipt);
+}
+
+void MonthMaker::AddCheckedToCz(const Act* act, Receipt& receipt) {
+  const int chosen = random_.Below(static_cast<int>(receipt.cz.size()));
+  for (int i = 0; i < static_cast<int>(receipt.cz.size()); ++i) {
+    if (i != chosen && !random_.Chance(400)) continue;
+    CzLine& line = receipt.cz[i];
+    if (!line.lastField && random_.Chance(50)) {
+      line.lastField = act;  // CZ F45 also holds an addition code
+    } else if (line.additionCount < kCzAdditions &&
+               !Contains(line.additions.data(), line.additionCount, act)) {
+      // Sometimes first, sometimes after the others: the order of first occurrence varies.
+      const int at = random_.Chance(300) ? 0 : line.additionCount;
+      std::copy_backward(line.additions.begin() + at, line.additions.begin() + line.additionCount,
+                         line.additions.begin() + line.additionCount + 1);
+      line.additions[at] = act;
+      ++line.additionCount;
+    }
+  }
+}
+
+void MonthMaker::AddCheckedToKi(const Act* act, Receipt& receipt) {
+  KiLine& line = receipt.ki[random_.Below(static_cast<int>(receipt.ki.size()))];
+  if (act->slot == Slot::SummaryManagement) {
+    if (line.summaryCount == kSummaryManagement) --line.summaryCount;
+    line.summary[line.summaryCount++] = act;
+  } else {
+    if (line.managementCount == kManagement) --line.managementCount;
+    line.management[line.managementCount++] = act;
+  }
+}
+
+void MonthMaker::MakeSummaries(const std::vector<std::pair<const Act*, Justification>>& carried,
+                               Receipt& receipt) {
+  receipt.summaryCount = 0;
+  for (const auto& [act, how] : carried)
+    if (how == Justification::NoSummary) return;
+  const auto general = GeneralSummaries();
+  auto add = [&](QStringView text) {
+    if (receipt.summaryCount < kMaxSummaries) receipt.summaries[receipt.summaryCount++] = text;
+  };
+  auto pick = [&](std::span<const char16_t* const> texts) {
+    return QStringView(texts[random_.Below(static_cast<int>(texts.size()))]);
+  };
+  if (!carried.empty() && random_.Chance(300)) add(pick(general));
+  for (const auto& [act, how] : carried) {
+    const KeywordTexts* texts = TextsForKeyword(act->keyword);
+    if (how == Justification::WithKeyword)
+      add(pick(texts->with));
+    else
+      add(random_.Chance(500) ? pick(texts->without) : pick(general));
+  }
+  const int roll = random_.Below(1000);
+  int more = carried.empty() ? (roll < 550   ? 0
+                                : roll < 830 ? 1
+                                : roll < 950 ? 2
+                                             : 3)
+                             : (roll < 800 ? 0 : 1);
+  for (; more > 0; --more) add(random_.Chance(25) ? QStringView() : pick(general));
+}
+
+void MonthMaker::AddDay(RecordWriter& writer, const Receipt& receipt, int day) {
+  if (receipt.shortDays)
+    writer.AddNumber(day);
+  else
+    writer.AddPadded(day, 2);
+}
+
+// An act's code, its points and (when asked) a count of 1; empty fields for no act.
+void MonthMaker::AddAct(RecordWriter& writer, const Act* act, bool withCount) {
+  if (!act) {
+    writer.AddEmpty(withCount ? 3 : 2);
+    return;
+  }
+  writer.Add(act->code);
+  writer.AddNumber(act->points);
+  if (withCount) writer.Add(u"1");
+}
+
+void MonthMaker::WriteReceipt(RecordWriter& writer, const Receipt& r, int number, int payer) {
+  // RE: F3 dispensing month, F4 name, F6 birth date, F12 medical institution.
+  writer.Begin(u"RE");
+  writer.AddNumber(number);
+  writer.Add(r.type);
+  writer.AddNumber(r.month);
+  writer.Add(r.patient.name);
+  writer.AddNumber(r.patient.sex);
+  writer.AddNumber(r.patient.birth);
+  writer.Add(r.type[3] == u'0' ? u"90" : r.type[3] == u'8' ? u"80" : u"70");
+  writer.Add(number % 17 == 0 ? u"29" : u"");
+  writer.Add(u"13");
+  writer.Add(u"1");
+  writer.AddNumber(institutionCodes_[r.institution]);
+  writer.Add(Institutions()[r.institution]);
+  writer.AddPadded(r.patient.insuredNumber % 100000000, 8);
+  writer.Add(r.patient.kana);      // F14
+  writer.AddEmpty(5);              // F15-F19
+  writer.AddNumber(r.dayCount);    // F20
+  writer.AddNumber(r.points * 3);  // F21
+  writer.AddEmpty(8);              // F22-F29
+  writer.Add(u"1");                // F30
+  writer.AddEmpty(9);              // F31-F39
+  writer.End();
+
+  writer.Begin(u"HO");
+  if (payer == 1)
+    writer.AddNumber(6130000 + r.patient.insuredNumber % 10000);
+  else
+    writer.AddNumber(130000 + r.patient.insuredNumber % 1000);
+  writer.AddNumber(1000 + r.patient.insuredNumber % 9000);
+  writer.AddNumber(r.patient.insuredNumber);
+  writer.AddNumber(r.dayCount);
+  writer.AddNumber(r.points);
+  writer.AddEmpty(3);
+  writer.AddNumber(r.points * 3);
+  writer.End();
+
+  if (r.publicExpense) {
+    writer.Begin(u"KO");
+    writer.AddNumber(21130000 + r.patient.insuredNumber % 1000);
+    writer.AddPadded(r.patient.insuredNumber % 10000000, 7);
+    writer.AddEmpty();
+    writer.AddNumber(r.dayCount);
+    writer.AddNumber(r.points);
+    writer.AddNumber(r.points);
+    writer.AddEmpty(2);
+    writer.End();
+  }
+
+  writer.Begin(u"SN");
+  writer.Add(u"1");
+  writer.Add(u"01");
+  writer.AddEmpty(3);
+  writer.Add(u"01");
+  writer.AddEmpty(2);
+  writer.End();
+
+  writer.Begin(u"JD");
+  writer.Add(u"1");
+  for (int day = 1; day <= 31; ++day)
+    writer.Add(std::find(r.days.begin(), r.days.begin() + r.dayCount, day) !=
+                       r.days.begin() + r.dayCount
+                   ? u"1"
+                   : u"");
+  writer.End();
+
+  // MF: the amount paid at the counter, per dispensing day.
+  writer.Begin(u"MF");
+  writer.Add(u"00");
+  for (int day = 1; day <= 31; ++day) {
+    if (std::find(r.days.begin(), r.days.begin() + r.dayCount, day) != r.days.begin() + r.dayCount)
+      writer.AddNumber(r.points * 3 / r.dayCount / 10 * 10);
+    else
+      writer.AddEmpty();
+  }
+  writer.End();
+
+  writer.Begin(u"SH");
+  writer.Add(u"1");
+  writer.AddNumber(r.issueDate);
+  writer.Add(u"13");
+  writer.Add(u"1");
+  writer.AddNumber(institutionCodes_[r.institution]);
+  const size_t doctor = (r.institution * 7 + r.patient.sex) % doctors_.size();
+  writer.Add(doctors_[doctor]);
+  writer.Add(u"01");
+  writer.Add(doctorKana_[doctor]);
+  writer.AddEmpty(2);
+  writer.End();
+
+  // CZ: F3 day, F4 count, F9 dispensing fee, F16, F19, ..., F43 and F45 additions.
+  int group = 0;
+  for (const CzLine& line : r.cz) {
+    ++group;
+    writer.Begin(u"CZ");
+    writer.AddNumber(group);
+    writer.Add(u"1");
+    AddDay(writer, r, line.day);
+    writer.AddNumber(line.supply);
+    writer.AddNumber(line.form);
+    const Usage& usage = kUsages[(line.form * 5 + line.supply) % std::size(kUsages)];
+    writer.Add(usage.code);                 // F6
+    writer.Add(usage.text);                 // F7
+    writer.AddEmpty();                      // F8
+    AddAct(writer, line.fee, true);         // F9-F11
+    writer.AddEmpty(4);                     // F12-F15
+    for (int s = 0; s < kCzAdditions; ++s)  // F16-F44
+      AddAct(writer, s < line.additionCount ? line.additions[s] : nullptr, s + 1 < kCzAdditions);
+    AddAct(writer, line.lastField, false);  // F45-F46
+    writer.AddEmpty();                      // F47
+    writer.End();
+    for (int i = 0; i < line.drugCount; ++i) {
+      static const char16_t* const kAmounts[] = {u"1", u"2", u"3", u"0.5", u"1.5", u"6", u"10"};
+      writer.Begin(u"IY");
+      writer.AddNumber(group);
+      writer.Add(u"1");
+      writer.Add(drugs_[line.drugs[i]]);
+      writer.Add(kAmounts[(line.drugs[i] + i) % std::size(kAmounts)]);
+      writer.AddNumber(1 + line.drugs[i] % 97);
+      writer.AddNumber(line.supply);
+      writer.Add(kUnits[line.drugs[i] % std::size(kUnits)]);
+      writer.Add(u"1");
+      writer.AddEmpty(3);
+      writer.End();
+    }
+    if (line.comment) {
+      static const char16_t* const kComments[] = {u"粉砕", u"半錠", u"用時溶解", u"別包"};
+      writer.Begin(u"CO");
+      writer.AddNumber(group);
+      writer.Add(u"1");
+      writer.AddNumber(830100001 + line.supply % 4);
+      writer.Add(kComments[line.supply % 4]);
+      writer.End();
+    }
+  }
+
+  // TK: F2 the summary text.
+  for (int i = 0; i < r.summaryCount; ++i) {
+    writer.Begin(u"TK");
+    writer.AddNumber(i + 1);
+    writer.Add(r.summaries[i]);
+    writer.End();
+  }
+
+  // KI: F2 ordinal, F4 basic fee, F8 ... F52 management, F56 F60 F64 summary management,
+  // F70 ... F82 basic-fee additions; each code followed by its points, count and a spare field.
+  for (const KiLine& line : r.ki) {
+    writer.Begin(u"KI");
+    writer.Add(u"1");
+    writer.AddNumber(line.ordinal);
+    writer.AddEmpty();
+    AddAct(writer, line.basic, true);
+    writer.AddEmpty();                       // F7
+    for (int s = 0; s < kManagement; ++s) {  // F8-F55
+      AddAct(writer, s < line.managementCount ? line.management[s] : nullptr, true);
+      writer.AddEmpty();
+    }
+    for (int s = 0; s < kSummaryManagement; ++s) {  // F56-F67
+      AddAct(writer, s < line.summaryCount ? line.summary[s] : nullptr, true);
+      writer.AddEmpty();
+    }
+    writer.AddEmpty(2);                          // F68-F69
+    for (int s = 0; s < kBasicAdditions; ++s) {  // F70-F85
+      AddAct(writer, s < line.basicAdditionCount ? line.basicAdditions[s] : nullptr, true);
+      writer.AddEmpty();
+    }
+    writer.AddEmpty(2);  // F86-F87
+    writer.End();
+  }
+}
+
+void MonthMaker::WriteFile(RecordWriter& writer, int fileIndex, int firstReceipt, int receipts) {
+  // The payer alternates by file: 1 社保, 2 国保.
+  const int payer = fileIndex % 2 == 0 ? 1 : 2;
+  writer.Begin(u"YK");
+  writer.AddNumber(payer);
+  writer.Add(u"13");
+  writer.Add(u"4");
+  writer.Add(pharmacyCode_);
+  writer.Add(options_.pharmacy);
+  writer.Add(options_.month);
+  writer.Add(u"00");
+  writer.Add(u"0312345678");
+  writer.End();
+  qint64 total = 0;
+  for (int i = 0; i < receipts; ++i) {
+    MakeReceipt(firstReceipt + i, payer, receipt_);
+    WriteReceipt(writer, receipt_, i + 1, payer);
+    total += receipt_.points;
+  }
+  writer.Begin(u"GO");
+  writer.AddNumber(receipts);
+  writer.AddNumber(total);
+  writer.Add(u"99");
+  writer.End();
+}
+
+QString Finish(RecordWriter& writer, GenerateResult& result, const QString& path) {
+  if (!writer.Finish()) return writer.Error();
+  result.files << path;
+  result.bytes += writer.Bytes();
+  return {};
+}
+
+}  // namespace
+
+QString GenerateMonth(const Options& options, GenerateResult& result) {
+  result = {};
+  if (QString error = CheckOptions(options); !error.isEmpty()) return error;
+  if (!QDir().mkpath(options.outDir)) return QStringLiteral("cannot create ") + options.outDir;
+  const QDir dir(options.outDir);
+  const Catalogue catalogue = BuildCatalogue(options.masterRows);
+
+  {
+    const QString path = dir.filePath(QStringLiteral("m.csv"));
+    RecordWriter writer(path);
+    if (!writer.Open()) return writer.Error();
+    WriteMaster(catalogue, writer);
+    if (QString error = Finish(writer, result, path); !error.isEmpty()) return error;
+  }
+
+  MonthMaker maker(options, catalogue);
+  for (int f = 0; f < options.files; ++f) {
+    const int first = static_cast<int>(static_cast<qint64>(options.receipts) * f / options.files);
+    const int next =
+        static_cast<int>(static_cast<qint64>(options.receipts) * (f + 1) / options.files);
+    const QString path = dir.filePath(ClaimsFileName(f, options.files));
+    RecordWriter writer(path);
+    if (!writer.Open()) return writer.Error();
+    maker.WriteFile(writer, f, first, next - first);
+    const qint64 before = result.bytes;
+    if (QString error = Finish(writer, result, path); !error.isEmpty()) return error;
+    result.claimsBytes += result.bytes - before;
+  }
+
+  if (options.codesFile) {
+    const QString path = dir.filePath(QStringLiteral("codes.txt"));
+    RecordWriter writer(path);
+    if (!writer.Open()) return writer.Error();
+    for (const Act* act : maker.Checked()) {
+      writer.Begin(act->code + u'/' + act->keyword);
+      writer.End();
+    }
+    if (QString error = Finish(writer, result, path); !error.isEmpty()) return error;
+  }
+  return {};
+}
+
+}  // namespace gen_month
