@@ -1,0 +1,160 @@
+// Runs the real handlers of both windows over a program folder and prints how long each phase
+// takes:
+//   tremoa_bench --folder DIR [--master M.csv] [--claims FILE...]
+// Every confirmation is answered Yes and every open dialog with the next given file. A message
+// other than the expected ones ends the run with a non-zero exit status.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPushButton>
+#include <cstdio>
+#include <deque>
+#include <memory>
+
+#include "app/Unit1.h"
+#include "memo/Unit2.h"
+#include "ui/Dialogs.h"
+
+namespace {
+
+struct Options {
+  QString folder;
+  QString master;
+  QStringList claims;
+};
+
+class BenchDialogs : public ui::DialogSeam {
+ public:
+  std::deque<QString> files;
+  QStringList expected;
+  bool failed = false;
+
+  void ShowMessage(const QString& text) override {
+    if (!expected.contains(text)) Fail(text);
+  }
+  void ShowError(const QString& text) override { Fail(text); }
+  bool Confirm(const QString&) override { return true; }
+  std::optional<QString> OpenFile(const ui::FileRequest&) override {
+    if (files.empty()) {
+      Fail(QStringLiteral("no file left for an open dialog"));
+      return std::nullopt;
+    }
+    QString next = files.front();
+    files.pop_front();
+    return next;
+  }
+  std::optional<QString> SaveFile(const ui::FileRequest&) override {
+    Fail(QStringLiteral("unexpected save dialog"));
+    return std::nullopt;
+  }
+  bool PrinterSetup(QPrinter&) override { return false; }
+  bool OpenUrl(const QUrl&) override { return true; }
+
+ private:
+  void Fail(const QString& text) {
+    std::fprintf(stderr, "unexpected message: %s\n", text.toUtf8().constData());
+    failed = true;
+  }
+};
+
+bool Parse(const QStringList& args, Options& options) {
+  QStringList* list = nullptr;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == QStringLiteral("--folder") && i + 1 < args.size()) {
+      options.folder = args[++i];
+      list = nullptr;
+    } else if (a == QStringLiteral("--master") && i + 1 < args.size()) {
+      options.master = args[++i];
+      list = nullptr;
+    } else if (a == QStringLiteral("--claims")) {
+      list = &options.claims;
+    } else if (list && !a.startsWith(QStringLiteral("--"))) {
+      *list << a;
+    } else {
+      return false;
+    }
+  }
+  return !options.folder.isEmpty();
+}
+
+long PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+void Print(const char* phase, const QElapsedTimer& timer) {
+  std::printf("%s %.3f\n", phase, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Options options;
+  if (!Parse(QApplication::arguments(), options)) {
+    std::fputs("usage: tremoa_bench --folder DIR [--master M.csv] [--claims FILE...]\n", stderr);
+    return 2;
+  }
+  QDir().mkpath(options.folder);
+  const QString folder = QDir(options.folder).absolutePath() + u'/';
+
+  BenchDialogs dialogs;
+  dialogs.expected = {
+      QStringLiteral("初めてこのプログラムを起動します。「設定」で「m.csvの読込み」を行ってください。"
+                     "詳しくは説明をご覧ください。"),
+      QStringLiteral("m.csv読込み完了"),
+      QStringLiteral("レセプトデータ読込みが完了しました。"),
+  };
+  ui::SetDialogs(&dialogs);
+
+  auto form1 = std::make_unique<TForm1>(folder);
+  auto form2 = std::make_unique<TForm2>();
+  form1->Form2 = form2.get();
+  form1->show();
+
+  QElapsedTimer timer;
+  if (!options.master.isEmpty() && !dialogs.failed) {
+    dialogs.files.push_back(QFileInfo(options.master).absoluteFilePath());
+    timer.start();
+    form1->Button2->click();
+    Print("import", timer);
+    if (!dialogs.files.empty()) {
+      std::fputs("the master import did not ask for its file\n", stderr);
+      dialogs.failed = true;
+    }
+  }
+  if (!options.claims.isEmpty() && !dialogs.failed) {
+    timer.start();
+    for (const QString& file : options.claims) {
+      dialogs.files.push_back(QFileInfo(file).absoluteFilePath());
+      form1->Button3->click();
+      if (dialogs.failed) break;
+    }
+    Print("read", timer);
+    if (!dialogs.failed) {
+      timer.start();
+      form1->Button5->click();
+      Print("complete", timer);
+    }
+  }
+  if (!dialogs.failed) {
+    form2.reset();
+    form1.reset();
+    timer.start();
+    form1 = std::make_unique<TForm1>(folder);
+    form2 = std::make_unique<TForm2>();
+    form1->Form2 = form2.get();
+    form1->show();
+    Print("restore", timer);
+  }
+  std::printf("peak_rss_mb %ld\n", PeakRssMb());
+  ui::SetDialogs(nullptr);
+  return dialogs.failed ? 1 : 0;
+}
