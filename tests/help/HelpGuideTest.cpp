@@ -32,9 +32,9 @@ ToolRun RunTool(const QString& program, const QStringList& args) {
 
 // The text a reader copies or searches in the PDF.
 QString PdfText(const QString& pdf) {
-  const ToolRun run = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"),
-                                                        QStringLiteral("UTF-8"), pdf,
-                                                        QStringLiteral("-")});
+  const ToolRun run =
+      RunTool(QStringLiteral("pdftotext"),
+              {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   return run.out;
 }
@@ -129,8 +129,8 @@ TEST(HelpGuide, EmbedsTheJapaneseFontAndNumbersItsPages) {
     // name type... encoding emb sub uni object generation
     ASSERT_GE(columns.size(), 7) << line.toStdString();
     EXPECT_TRUE(columns.first().startsWith(QStringLiteral("NotoSansCJKjp"))) << line.toStdString();
-    EXPECT_EQ(columns.at(columns.size() - 5), QStringLiteral("yes")) << "not embedded: "
-                                                                      << line.toStdString();
+    EXPECT_EQ(columns.at(columns.size() - 5), QStringLiteral("yes"))
+        << "not embedded: " << line.toStdString();
   }
 
   const ToolRun info = RunTool(QStringLiteral("pdfinfo"), {kGuidePdf});
@@ -162,21 +162,20 @@ class HelpBuilder : public ::testing::Test {
   }
   QString OutputPath() const { return dir_.filePath(QStringLiteral("out.pdf")); }
   ToolRun Build() const {
-    return RunTool(QStringLiteral(TREMOA_HELPBUILDER), {dir_.filePath(QStringLiteral("guide")),
-                                                        OutputPath()});
+    return RunTool(QStringLiteral(TREMOA_HELPBUILDER),
+                   {dir_.filePath(QStringLiteral("guide")), OutputPath()});
   }
 
   QTemporaryDir dir_;
 };
 
 TEST_F(HelpBuilder, ReadsChaptersInTheOrderFileAndPrintsTheirPictures) {
-  WriteUtf8(GuidePath(QStringLiteral("index.txt")),
-            QStringLiteral("# order\nb.md\n\na.md\n"));
+  WriteUtf8(GuidePath(QStringLiteral("index.txt")), QStringLiteral("# order\nb.md\n\na.md\n"));
   WriteUtf8(GuidePath(QStringLiteral("a.md")), QStringLiteral("# 後の章\n\n二番目の本文。\n"));
   WriteUtf8(GuidePath(QStringLiteral("b.md")),
             QStringLiteral("# 先の章\n\n一番目の本文。\n\n![画面](images/shot.png)\n"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(TREMOA_SAMPLE_PNG),
-                          GuidePath(QStringLiteral("images/shot.png"))));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(TREMOA_SAMPLE_PNG), GuidePath(QStringLiteral("images/shot.png"))));
 
   const ToolRun build = Build();
   ASSERT_EQ(build.exitCode, 0) << build.err.toStdString();
@@ -186,7 +185,8 @@ TEST_F(HelpBuilder, ReadsChaptersInTheOrderFileAndPrintsTheirPictures) {
   ASSERT_GE(first, 0);
   EXPECT_GT(second, first);
 
-  const ToolRun images = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), OutputPath()});
+  const ToolRun images =
+      RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), OutputPath()});
   ASSERT_EQ(images.exitCode, 0) << images.err.toStdString();
   // One line per picture ("image"), and one per transparency mask ("smask").
   const QRegularExpression picture(QStringLiteral("^ *\\d+ +\\d+ +image "),

@@ -103,8 +103,7 @@ QImage DrawLogo() {
   painter.save();
   painter.translate(left, 2);
   DrawTile(painter, tile);
-  DrawCheck(painter, QPolygonF({QPointF(5.5, 7.0), QPointF(10.5, 15.0), QPointF(15.5, 7.0)}),
-            2.6);
+  DrawCheck(painter, QPolygonF({QPointF(5.5, 7.0), QPointF(10.5, 15.0), QPointF(15.5, 7.0)}), 2.6);
   painter.restore();
 
   painter.setFont(font);

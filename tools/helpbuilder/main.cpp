@@ -429,8 +429,7 @@ bool PaintGuide(const QString& markdown, const QDir& folder, const QString& path
     context.palette.setColor(QPalette::Text, Qt::black);
     doc->documentLayout()->draw(&painter, context);
     painter.restore();
-    DrawFooter(painter, QRectF(0, body.height(), body.width(), kFooterHeight), page + 1,
-               pageCount);
+    DrawFooter(painter, QRectF(0, body.height(), body.width(), kFooterHeight), page + 1, pageCount);
   }
   paintedText = doc->toPlainText() + kTitle + QStringLiteral("0123456789 /.");
   return painter.end();
