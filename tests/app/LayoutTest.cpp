@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -643,6 +644,40 @@ TEST(MemoWindowLayout, ControlsCaptionsAndSizes) {
 
   const QImage image = root->grab().toImage();
   EXPECT_EQ(Sample(image, root, Find<QWidget>(root, u"Panel1"_s), {130, 16}), QColor(Qt::white));
+}
+
+// Every fixed caption fits its control: a button's text inside its frame, a label's text (or,
+// wrapped, its lines) inside the label.
+void ExpectCaptionsFit(QWidget* page) {
+  for (QPushButton* button : page->findChildren<QPushButton*>()) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    button->ensurePolished();
+    EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()), button->width() - 2);
+  }
+  for (QLabel* label : page->findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;
+    SCOPED_TRACE(label->text().toStdString());
+    label->ensurePolished();
+    if (label->wordWrap()) {
+      EXPECT_LE(label->heightForWidth(label->width()), label->height());
+    } else {
+      EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
+      EXPECT_LE(QFontMetrics(label->font()).height(), label->height());
+    }
+  }
+}
+
+TEST(WindowLayout, FixedCaptionsFitTheirControls) {
+  MainWindow main;
+  QWidget* header = Find<QWidget>(&main.widget, u"Panel21"_s);
+  ExpectCaptionsFit(header);
+  for (int page : {0, 1, 2}) {
+    SCOPED_TRACE(page);
+    main.ShowPage(page);
+    ExpectCaptionsFit(Find<QStackedWidget>(&main.widget, u"PageControl1"_s)->widget(page));
+  }
+  MemoWindow memo;
+  ExpectCaptionsFit(&memo.widget);
 }
 
 // Sample contents, so that the screenshots show the pages as in use.
