@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Printers.h"
 #include "tables/CommaText.h"
 
 using namespace tables;

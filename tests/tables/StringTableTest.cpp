@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Printers.h"
 #include <QDir>
 #include <csignal>
 #include <sys/resource.h>
