@@ -28,7 +28,7 @@ TEST(GroupDict, NamesIgnoreLetterCaseAndKeepTheirFirstSpelling) {
   GroupDict d;
   d.Write(U("Day01"), U("Key"), U("x"));
   d.Write(U("DAY01"), U("KEY"), U("y"));
-  d.Write(U("day01"), U("Ｋｅｙ"), U("z"));   // full-width letters fold too
+  d.Write(U("day01"), U("Ｋｅｙ"), U("z"));  // full-width letters fold too
   d.Write(U("day01"), U("ｋＥＹ"), U("w"));
   EXPECT_EQ(d.Sections(), L({"Day01"}));
   EXPECT_EQ(d.Keys(U("dAy01")), L({"Key", "Ｋｅｙ"}));
@@ -40,7 +40,7 @@ TEST(GroupDict, NamesIgnoreLetterCaseAndKeepTheirFirstSpelling) {
 TEST(GroupDict, MissingSectionsAndKeys) {
   GroupDict d;
   EXPECT_EQ(d.Read(U("S"), U("k")), QString());
-  d.Write(U("S"), U("k"), QString());   // an empty value is a value
+  d.Write(U("S"), U("k"), QString());  // an empty value is a value
   EXPECT_EQ(d.Read(U("S"), U("k"), U("def")), QString());
   EXPECT_EQ(d.Read(U("S"), U("x"), U("def")), U("def"));
   EXPECT_EQ(d.Read(U("T"), U("k"), U("def")), U("def"));

@@ -18,7 +18,9 @@ class IniFileTest : public ::testing::Test {
  protected:
   QString Path() const { return folder.PathOf(QStringLiteral("System.ini")); }
   QByteArray Bytes() const { return folder.Read(QStringLiteral("System.ini")); }
-  void SetBytes(const QByteArray& bytes) const { folder.Write(QStringLiteral("System.ini"), bytes); }
+  void SetBytes(const QByteArray& bytes) const {
+    folder.Write(QStringLiteral("System.ini"), bytes);
+  }
   TempProgramFolder folder;
 };
 
@@ -48,7 +50,7 @@ TEST_F(IniFileTest, NamesIgnoreLetterCaseAndValuesAreTrimmedOnRead) {
   EXPECT_EQ(ini.ReadString(U("CHECK"), U("key one"), QString()), U("a b"));
   EXPECT_EQ(ini.ReadString(U("DATA"), U("x"), QString()), U("1"));
 
-  ini.WriteString(U("check"), U("KEY ONE"), U("c"));   // the same key, rewritten in place
+  ini.WriteString(U("check"), U("KEY ONE"), U("c"));  // the same key, rewritten in place
   EXPECT_EQ(Bytes(), Sjis(U("; comment\r\n[Check]\r\nKey One=c\r\n[data]\r\nX=1\r\n")));
 }
 

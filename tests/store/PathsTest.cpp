@@ -41,7 +41,7 @@ TEST(Paths, WorkFolderIsCreatedPrivateAndAnExistingOneNarrowed) {
 TEST(Paths, WorkFolderThatCannotBeCreated) {
   TempProgramFolder folder;
   folder.Write(U("file"), "x");
-  const QString programFolders[] = {folder.PathOf(U("missing/")),   // one level only
+  const QString programFolders[] = {folder.PathOf(U("missing/")),  // one level only
                                     folder.PathOf(U("file/"))};
   for (const QString& programFolder : programFolders) {
     try {

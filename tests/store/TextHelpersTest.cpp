@@ -30,7 +30,7 @@ TEST(TextHelpers, RemoveSpacesAndBlankTest) {
       {" ", "", true},
       {"   ", "", true},
       {" a b ", "ab", false},
-      {"　", "　", false},               // U+3000 stays
+      {"　", "　", false},  // U+3000 stays
       {"薬 局　名", "薬局　名", false},
       {"\t", "\t", false},
   };
@@ -51,17 +51,17 @@ TEST(TextHelpers, FormatBirthDate) {
       {"2150730", "T15.07.30"},
       {"4010108", "H01.01.08"},
       {"5010501", "R01.05.01"},
-      {"0450123", "45.01.23"},   // no letter for 0 and 6 to 9
+      {"0450123", "45.01.23"},  // no letter for 0 and 6 to 9
       {"6450123", "45.01.23"},
       {"7450123", "45.01.23"},
       {"9450123", "45.01.23"},
-      {"345012", "S45.01.12"},   // six characters: month and day overlap
+      {"345012", "S45.01.12"},  // six characters: month and day overlap
       {"34501", "S45.01.01"},
       {"3450", "S45.0.50"},
       {"34", "S4..34"},
       {"3", "S..3"},
-      {"3450123X", "S45.01.3X"},          // eight characters but not all digits
-      {"19491010", "S24.10.10"},          // a Western date in the form of its era
+      {"3450123X", "S45.01.3X"},  // eight characters but not all digits
+      {"19491010", "S24.10.10"},  // a Western date in the form of its era
       {"20190501", "R01.05.01"},
       {"20190430", "H31.04.30"},
       {"19890107", "S64.01.07"},
@@ -71,7 +71,7 @@ TEST(TextHelpers, FormatBirthDate) {
       {"19120729", "M45.07.29"},
       {"19120730", "T01.07.30"},
       {"18680101", "M01.01.01"},
-      {"18671231", "M86.71.31"},          // before 明治: read as an era-coded text
+      {"18671231", "M86.71.31"},  // before 明治: read as an era-coded text
   };
   for (const Case& c : cases) EXPECT_EQ(FormatBirthDate(U(c.date)), U(c.shown)) << c.date;
 }
@@ -101,10 +101,17 @@ TEST(TextHelpers, ToInt) {
     const char* text;
     int value;
   };
-  const Case good[] = {{"0", 0},   {"42", 42},   {"-7", -7},   {"+7", 7},      {" 12", 12},
-                       {"12 ", 12}, {"007", 7}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}};
+  const Case good[] = {{"0", 0},
+                       {"42", 42},
+                       {"-7", -7},
+                       {"+7", 7},
+                       {" 12", 12},
+                       {"12 ", 12},
+                       {"007", 7},
+                       {"2147483647", 2147483647},
+                       {"-2147483648", -2147483647 - 1}};
   for (const Case& c : good) EXPECT_EQ(ToInt(U(c.text)), c.value) << c.text;
-  for (const char* bad : {"", " ", "-", "1 2", "1.5", "0x10", "$10", "１２", "2147483648",
-                          "-2147483649", "12a"})
+  for (const char* bad :
+       {"", " ", "-", "1 2", "1.5", "0x10", "$10", "１２", "2147483648", "-2147483649", "12a"})
     EXPECT_EQ(ErrorOf([&] { ToInt(U(bad)); }), U("''%1'' は整数ではありません").arg(U(bad))) << bad;
 }

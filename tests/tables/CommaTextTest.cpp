@@ -29,14 +29,14 @@ TEST(CommaText, Split) {
       {"", {}},
       {"  \t ", {}},
       {"\"\"", L({""})},
-      {"a\"b,c", L({"a\"b", "c"})},            // a quote inside an unquoted item
-      {"\"a\"b,c", L({"a", "b", "c"})},        // text after the closing quote: a new item
+      {"a\"b,c", L({"a\"b", "c"})},      // a quote inside an unquoted item
+      {"\"a\"b,c", L({"a", "b", "c"})},  // text after the closing quote: a new item
       {"\"x y\",z,", L({"x y", "z", ""})},
       {"\"a\"\"b\",\"c,d\"", L({"a\"b", "c,d"})},
-      {"\"open", L({"open"})},                 // no closing quote: to the end of the line
-      {"薬局　名,b", L({"薬局　名", "b"})},    // U+3000 never ends an item
+      {"\"open", L({"open"})},               // no closing quote: to the end of the line
+      {"薬局　名,b", L({"薬局　名", "b"})},  // U+3000 never ends an item
       {"  a  ,  b  ", L({"a", "b"})},
-      {"a, ", L({"a"})},                       // the comma is not the last character
+      {"a, ", L({"a"})},  // the comma is not the last character
       {"450000870/ｶﾞ,430004770/①", L({"450000870/ｶﾞ", "430004770/①"})},
   };
   QStringList reused = L({"stale"});
@@ -67,9 +67,18 @@ TEST(CommaText, Join) {
 
 TEST(CommaText, SplitOfJoinGivesTheListBack) {
   const QStringList lists[] = {
-      L({"x y", "z", ""}), L({""}), L({"", ""}), L({"", "", ""}), L({"", "a"}), L({"a", ""}),
-      L({"\"", "\"\"", "a\"", "\"a"}), L({" lead", "trail ", " "}), L({",", ",,", "a,b"}),
-      L({"\t", "\r\n", "\x1f"}), L({"　", "薬　局", "①㈱"}), L({"a", "", "", "b"}),
+      L({"x y", "z", ""}),
+      L({""}),
+      L({"", ""}),
+      L({"", "", ""}),
+      L({"", "a"}),
+      L({"a", ""}),
+      L({"\"", "\"\"", "a\"", "\"a"}),
+      L({" lead", "trail ", " "}),
+      L({",", ",,", "a,b"}),
+      L({"\t", "\r\n", "\x1f"}),
+      L({"　", "薬　局", "①㈱"}),
+      L({"a", "", "", "b"}),
   };
   for (const QStringList& list : lists) {
     const QString line = JoinCommaText(list);
@@ -85,11 +94,11 @@ TEST(CsvFields, Split) {
   };
   const Case cases[] = {
       {"\"a\",,\"c\"", -1, L({"a", " ", "c"})},
-      {"\"a\",\"b\",", -1, L({"a", "b"})},           // a comma at the end adds no field
-      {" a, b ", -1, L({" a", " b "})},              // spaces belong to the field
+      {"\"a\",\"b\",", -1, L({"a", "b"})},  // a comma at the end adds no field
+      {" a, b ", -1, L({" a", " b "})},     // spaces belong to the field
       {"a b,c", -1, L({"a b", "c"})},
-      {"\t\"q\"\"x\"\t,\x01y", -1, L({"q\"x", "y"})},   // control characters are skipped
-      {"a,b,c,d", 2, L({"a", "b"})},                 // fields beyond the row are dropped
+      {"\t\"q\"\"x\"\t,\x01y", -1, L({"q\"x", "y"})},  // control characters are skipped
+      {"a,b,c,d", 2, L({"a", "b"})},                   // fields beyond the row are dropped
       {",", -1, L({" "})},
       {"", -1, {}},
       {"\"1\",\"髙橋　﨑子\"", -1, L({"1", "髙橋　﨑子"})},

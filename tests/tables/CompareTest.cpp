@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Printers.h"
 #include <QCollator>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <algorithm>
 
+#include "Printers.h"
 #include "tables/Compare.h"
 
 using namespace tables;
@@ -27,13 +27,10 @@ TEST(Compare, EqualityIgnoresLetterCaseOnly) {
     bool equal;
   };
   const Case cases[] = {
-      {"abc", "ABC", true},
-      {"450000870", "450000870", true},
-      {"ｱ", "ア", false},     // the collation calls these equal: equality must not
-      {"Ａ", "A", false},
-      {"Ａ", "ａ", true},
-      {"a", "a ", false},
-      {"", "", true},
+      {"abc", "ABC", true}, {"450000870", "450000870", true},
+      {"ｱ", "ア", false},  // the collation calls these equal: equality must not
+      {"Ａ", "A", false},   {"Ａ", "ａ", true},
+      {"a", "a ", false},   {"", "", true},
   };
   for (const Case& c : cases) EXPECT_EQ(TextEquals(U(c.a), U(c.b)), c.equal) << c.a << " " << c.b;
 }
@@ -89,9 +86,9 @@ TEST(Compare, PlainTextsSortAsTheCollatorSortsThem) {
 TEST(Compare, LongMixedListSortsInTheOrderOfListCompare) {
   // Long enough for the sort to work from collation keys; the result must be the order of
   // ListCompare, which is total, so both ways give the same list.
-  QStringList list = L({"ｻﾄｳ", "サトウ", "さとう", "佐藤", "10", "9", "2", "A", "a", "Ａ", "ａ",
-                        "髙橋", "高橋", "①", "1", "01", "", " ", "ー", "-", "abc", "ABC",
-                        "アベ", "あべ", "ｱﾍﾞ", "z", "Z"});
+  QStringList list = L({"ｻﾄｳ", "サトウ", "さとう", "佐藤", "10",   "9",    "2",   "A", "a",
+                        "Ａ",  "ａ",     "髙橋",   "高橋", "①",    "1",    "01",  "",  " ",
+                        "ー",  "-",      "abc",    "ABC",  "アベ", "あべ", "ｱﾍﾞ", "z", "Z"});
   QStringList reversed(list.rbegin(), list.rend());
   QStringList expected = list;
   std::sort(expected.begin(), expected.end(),

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-
-#include "Printers.h"
-#include <QDir>
-#include <csignal>
 #include <sys/resource.h>
 
+#include <QDir>
+#include <csignal>
+
+#include "Printers.h"
 #include "support/TempFolder.h"
 #include "tables/AppError.h"
 #include "tables/StringTable.h"
@@ -49,7 +49,7 @@ TEST(StringTable, CountsCellsAndOutsideReads) {
   EXPECT_EQ(t.ColCount(), 1);
 
   t = Filled(3, 2);
-  t.SetColCount(4);   // a new column is empty, the old cells stay in place
+  t.SetColCount(4);  // a new column is empty, the old cells stay in place
   t.SetRowCount(3);
   EXPECT_EQ(t.Row(1), L({"0:1", "1:1", "2:1", ""}));
   EXPECT_EQ(t.Row(2), L({"", "", "", ""}));
@@ -75,21 +75,21 @@ TEST(StringTable, ResetKeepsCellsBeforeTheFirstRowAndColumn) {
   StringTable t = Filled(3, 3);
   t.Reset(1, 1, 3, 4);
   EXPECT_EQ(Rows(t), (std::vector<QStringList>{L({"0:0", "1:0", "2:0"}), L({"0:1", "", ""}),
-                                                 L({"0:2", "", ""}), L({"", "", ""})}));
+                                               L({"0:2", "", ""}), L({"", "", ""})}));
 }
 
 TEST(StringTable, RowListAppendAndCommaText) {
   StringTable t;
   t.Reset(0, 0, 3, 2);
   t.AppendToRow(1, QStringLiteral("a"));
-  t.AppendToRow(1, QString());   // held as a single space, so the cell is filled
+  t.AppendToRow(1, QString());  // held as a single space, so the cell is filled
   t.AppendToRow(1, QStringLiteral("c"));
   t.AppendToRow(1, QStringLiteral("dropped"));
   EXPECT_EQ(t.Row(1), L({"a", " ", "c"}));
   t.ClearRow(1);
   EXPECT_EQ(t.Row(1), L({"", "", ""}));
 
-  t.SetRowCommaText(0, U("コード,名称 区分,x,extra"));   // a space separates items too
+  t.SetRowCommaText(0, U("コード,名称 区分,x,extra"));  // a space separates items too
   EXPECT_EQ(t.Row(0), L({"コード", "名称", "区分"}));
   t.SetRowCommaText(0, U(",b"));
   EXPECT_EQ(t.Row(0), L({" ", "b", ""}));
@@ -105,7 +105,7 @@ TEST(StringTable, FindInColumnTakesTheFirstRowIgnoringCase) {
   t.SetCell(1, 1, QStringLiteral("45000087a"));
   t.SetCell(1, 2, QStringLiteral("45000087A"));
   EXPECT_EQ(t.FindInColumn(1, U("45000087A")), 1);
-  EXPECT_EQ(t.FindInColumn(1, U("CODE")), 0);   // the header row is searched too
+  EXPECT_EQ(t.FindInColumn(1, U("CODE")), 0);  // the header row is searched too
   EXPECT_EQ(t.FindInColumn(1, U("x")), -1);
   EXPECT_EQ(t.FindInColumn(5, U("x")), -1);
 }
@@ -113,22 +113,18 @@ TEST(StringTable, FindInColumnTakesTheFirstRowIgnoringCase) {
 TEST(LoadTable, ReadsCodePage932AndTheCsvFieldRules) {
   StringTable t = Filled(5, 9);
   LoadTable(t, DataPath(QStringLiteral("tables/receipts.dat")));
-  EXPECT_EQ(Rows(t), (std::vector<QStringList>{
-                         L({"No", "氏名", "備考"}),
-                         L({"1", "髙橋　﨑子", "～－①㈱ｶﾞ"}),
-                         L({"2", " ", "c"}),
-                         L({"3", "x", ""}),
-                         L({" 4", "lead", ""}),
-                         L({"5", "NEC", "髙﨑"}),
-                         L({"6", "a\"b", "tail"}),   // the last line has no line end
-                     }));
+  EXPECT_EQ(Rows(t),
+            (std::vector<QStringList>{
+                L({"No", "氏名", "備考"}), L({"1", "髙橋　﨑子", "～－①㈱ｶﾞ"}), L({"2", " ", "c"}),
+                L({"3", "x", ""}), L({" 4", "lead", ""}), L({"5", "NEC", "髙﨑"}),
+                L({"6", "a\"b", "tail"}),  // the last line has no line end
+            }));
 }
 
 TEST(LoadTable, LineEndsAndCtrlZ) {
   StringTable t;
   LoadTable(t, DataPath(QStringLiteral("tables/line-ends.txt")));
-  EXPECT_EQ(Rows(t),
-            (std::vector<QStringList>{L({"h1", "h2"}), L({"xy", "z"}), L({"last", "1"})}));
+  EXPECT_EQ(Rows(t), (std::vector<QStringList>{L({"h1", "h2"}), L({"xy", "z"}), L({"last", "1"})}));
 }
 
 TEST(LoadTable, ShapesOfFiles) {
@@ -142,7 +138,9 @@ TEST(LoadTable, ShapesOfFiles) {
       {"header only", "a,b\r\n", {L({"a", "b"})}},
       {"more fields than the header", "a,b\r\n1,2,3\r\n", {L({"a", "b"}), L({"1", "2"})}},
       {"empty data line", "a,b\r\n\r\n", {L({"a", "b"}), L({"", ""})}},
-      {"header with a space", "\"a b\",c d\r\n1,2,3\r\n", {L({"a b", "c", "d"}), L({"1", "2", "3"})}},
+      {"header with a space",
+       "\"a b\",c d\r\n1,2,3\r\n",
+       {L({"a b", "c", "d"}), L({"1", "2", "3"})}},
   };
   TempProgramFolder folder;
   for (const Case& c : cases) {
@@ -208,13 +206,12 @@ TEST(SaveTable, LongLineIsWrittenWholeAndPrivateFilesAre0600) {
   TempProgramFolder folder;
   SaveTable(t, 0, true, folder.PathOf(QStringLiteral("l.dat")), FileMode::Private);
   const QByteArray bytes = folder.Read(QStringLiteral("l.dat"));
-  EXPECT_EQ(bytes.size(), 1 + 24000 + 1 + 4 + 2);   // "…","z" CR LF
+  EXPECT_EQ(bytes.size(), 1 + 24000 + 1 + 4 + 2);  // "…","z" CR LF
   EXPECT_TRUE(bytes.endsWith("\",\"z\"\r\n"));
   EXPECT_EQ(folder.Mode(QStringLiteral("l.dat")), 0600);
 
-  SaveTable(t, 0, true, QString());   // an empty path writes nothing
-  EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files),
-            QStringList{QStringLiteral("l.dat")});
+  SaveTable(t, 0, true, QString());  // an empty path writes nothing
+  EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList{QStringLiteral("l.dat")});
 }
 
 TEST(SaveTable, FailedWriteLeavesTheOldFileWhole) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Printers.h"
 #include <QDir>
 #include <QStringList>
 
+#include "Printers.h"
 #include "support/TempFolder.h"
 #include "tables/AppError.h"
 #include "tables/TextFile.h"
@@ -38,11 +38,21 @@ TEST(TextReader, LineRules) {
       {"empty lines kept", "\r\n\r\nx\r\n", {U(""), U(""), U("x")}},
       {"lone CR dropped, line goes on", "a\rb\r\nc\r", {U("ab"), U("c")}},
       {"CR before CR LF dropped", "a\r\r\nb", {U("a"), U("b")}},
-      {"Ctrl+Z ends the file mid-line", "ab\x1A" "cd\r\nef\r\n", {U("ab")}},
-      {"Ctrl+Z where a line begins", "ab\r\n\x1A" "cd\r\n", {U("ab")}},
-      {"Ctrl+Z first", "\x1A" "ab\r\n", {}},
-      {"invalid bytes", "\x81\x20x\r\n\x82\r\n\x85\x40", {U("\xEF\xBF\xBD x"), U("\xEF\xBF\xBD"),
-                                                           U("\xEF\xBF\xBD")}},
+      {"Ctrl+Z ends the file mid-line",
+       "ab\x1A"
+       "cd\r\nef\r\n",
+       {U("ab")}},
+      {"Ctrl+Z where a line begins",
+       "ab\r\n\x1A"
+       "cd\r\n",
+       {U("ab")}},
+      {"Ctrl+Z first",
+       "\x1A"
+       "ab\r\n",
+       {}},
+      {"invalid bytes",
+       "\x81\x20x\r\n\x82\r\n\x85\x40",
+       {U("\xEF\xBF\xBD x"), U("\xEF\xBF\xBD"), U("\xEF\xBF\xBD")}},
   };
   TempProgramFolder folder;
   for (const Case& c : cases) {
@@ -96,10 +106,10 @@ TEST(TextReader, LongLinesAndManyLinesAcrossBufferBoundaries) {
   for (int i = 0; i < 60000; ++i) {
     QByteArray line(i % 97, char('a' + i % 26));
     line += QByteArray::number(i);
-    if (i % 13 == 0) line += "\x82\xA0";   // あ
+    if (i % 13 == 0) line += "\x82\xA0";  // あ
     bytes += line;
     bytes += (i % 7 == 0) ? "\r\n" : "\n";
-    if (i % 11 == 0) {   // a lone CR is dropped
+    if (i % 11 == 0) {  // a lone CR is dropped
       bytes.insert(bytes.size() - (i % 7 == 0 ? 2 : 1) - 1, '\r');
     }
     QString text = QString::fromLatin1(line.left(line.size() - (i % 13 == 0 ? 2 : 0)));
@@ -110,7 +120,9 @@ TEST(TextReader, LongLinesAndManyLinesAcrossBufferBoundaries) {
   bytes += huge + "\r\nlast";
   expected.append(QString::fromLatin1(huge));
   expected.append(QStringLiteral("last"));
-  bytes += "\x1A" "never\r\n";
+  bytes +=
+      "\x1A"
+      "never\r\n";
   folder.Write(QStringLiteral("big.txt"), bytes);
 
   const QStringList lines = ReadAll(folder.PathOf(QStringLiteral("big.txt")));
@@ -135,7 +147,7 @@ TEST(TextFileWriter, WritesCodePage932WithCrLfAndPermissions) {
     TextFileWriter writer(folder.PathOf(QStringLiteral("w.txt")), FileMode::Private);
     writer.WriteLine(U("髙﨑～－①㈱ｶﾞ"));
     writer.WriteLine(QString());
-    writer.WriteLine(U("é😀x"));   // not in the code page: one '?' each
+    writer.WriteLine(U("é😀x"));  // not in the code page: one '?' each
     writer.WriteRawLine("\x82\xA0");
     writer.Commit();
   }
