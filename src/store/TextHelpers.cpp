@@ -69,7 +69,7 @@ QString FormatBirthDate(QStringView date) {
     }
   }
 
-  // Era digit, then year, month and day of two digits each. Parts beyond the end of a shorter
+  // Era digit, then year, month and day of two digits each. Pieces beyond the end of a shorter
   // text are empty or shorter; the day is always the last two characters.
   static constexpr char16_t kLetters[] = {0, u'M', u'T', u'S', u'H', u'R', 0, 0, 0, 0};
   QString out;

@@ -220,7 +220,7 @@ TEST(SaveTable, FailedWriteLeavesTheOldFileWhole) {
   folder.Write(QStringLiteral("keep.dat"), "\"old\"\r\n");
   StringTable big = Filled(13, 20000);
 
-  // A file size limit stops the write part way, even for root.
+  // A file size limit stops the write midway, even for root.
   struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
