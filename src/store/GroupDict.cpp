@@ -79,6 +79,7 @@ void GroupDict::Write(const QString& section, const QString& key, const QString&
   const size_t sectionHash = FoldedHash(section);
   int si = FindIndex(sections_, buckets_, &Section::name, section, sectionHash);
   if (si < 0) {
+    if (sections_.capacity() == 0) sections_.reserve(4);
     sections_.push_back(Section{section, sectionHash, {}, {}});
     sections_.back().entries.reserve(kLinearMax);
     AddBucket(sections_, buckets_);

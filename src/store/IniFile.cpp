@@ -94,7 +94,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
   for (qsizetype i = 0; i < lines.size(); ++i) {
     QStringView name, k, v;
     if (SectionOf(lines[i], name)) {
-      if (sectionAt >= 0) break;   // the section ended
+      if (sectionAt >= 0) break;  // the section ended
       if (SameName(name, wantSection)) sectionAt = lastContent = i;
       continue;
     }
@@ -109,7 +109,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
 
   const QString entry = (keyAt >= 0 ? keyText : wantKey.toString()) + u'=' + value;
   if (keyAt >= 0) {
-    lines[keyAt] = entry;   // rewritten in place
+    lines[keyAt] = entry;  // rewritten in place
   } else if (sectionAt >= 0) {
     lines.insert(lastContent + 1, entry);
   } else {

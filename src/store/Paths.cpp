@@ -1,9 +1,10 @@
 #include "store/Paths.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
 
 #include "tables/AppError.h"
 

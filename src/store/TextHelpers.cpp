@@ -30,18 +30,18 @@ bool AllAsciiDigits(QStringView text) {
 }
 
 struct Era {
-  int firstDay;     // yyyymmdd of the era's first day
-  int firstYear;    // the Western year of its year 1
+  int firstDay;   // yyyymmdd of the era's first day
+  int firstYear;  // the Western year of its year 1
   char16_t letter;
 };
 
 // Newest first.
 constexpr Era kEras[] = {
-    {20190501, 2019, u'R'},   // 令和
-    {19890108, 1989, u'H'},   // 平成
-    {19261225, 1926, u'S'},   // 昭和
-    {19120730, 1912, u'T'},   // 大正
-    {18680101, 1868, u'M'},   // 明治
+    {20190501, 2019, u'R'},  // 令和
+    {19890108, 1989, u'H'},  // 平成
+    {19261225, 1926, u'S'},  // 昭和
+    {19120730, 1912, u'T'},  // 大正
+    {18680101, 1868, u'M'},  // 明治
 };
 
 }  // namespace
@@ -69,7 +69,7 @@ QString FormatBirthDate(QStringView date) {
     }
   }
 
-  // Era digit, then year, month and day of two digits each. Parts beyond the end of a shorter
+  // Era digit, then year, month and day of two digits each. Pieces beyond the end of a shorter
   // text are empty or shorter; the day is always the last two characters.
   static constexpr char16_t kLetters[] = {0, u'M', u'T', u'S', u'H', u'R', 0, 0, 0, 0};
   QString out;

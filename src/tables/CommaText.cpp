@@ -23,7 +23,7 @@ qsizetype ReadQuoted(QStringView line, qsizetype i, QString& item) {
   ++i;
   qsizetype runStart = i;
   item = QString();
-  bool copied = false;   // the item needed unescaping: built in item, not a plain slice
+  bool copied = false;  // the item needed unescaping: built in item, not a plain slice
   while (i < n) {
     if (s[i] == kQuote) {
       if (i + 1 < n && s[i + 1] == kQuote) {
@@ -31,7 +31,7 @@ qsizetype ReadQuoted(QStringView line, qsizetype i, QString& item) {
           item.reserve(n - runStart);
           copied = true;
         }
-        item.append(QStringView(s + runStart, i + 1 - runStart));   // keeps one quote
+        item.append(QStringView(s + runStart, i + 1 - runStart));  // keeps one quote
         i += 2;
         runStart = i;
         continue;
@@ -54,7 +54,7 @@ void SplitCommaText(QStringView fullLine, QStringList& out) {
   const QStringView line = UpToNul(fullLine);
   const char16_t* s = line.utf16();
   const qsizetype n = line.size();
-  auto isBlank = [](char16_t c) { return c <= 32; };   // U+0000 no longer occurs
+  auto isBlank = [](char16_t c) { return c <= 32; };  // U+0000 no longer occurs
   qsizetype i = 0;
   while (i < n && isBlank(s[i])) ++i;
   while (i < n) {
@@ -133,7 +133,7 @@ void SplitCsvFields(QStringView fullLine, QStringList& out, qsizetype maxFields)
   const QStringView line = UpToNul(fullLine);
   const char16_t* s = line.utf16();
   const qsizetype n = line.size();
-  auto isControl = [](char16_t c) { return c < 32; };   // U+0000 no longer occurs
+  auto isControl = [](char16_t c) { return c < 32; };  // U+0000 no longer occurs
   qsizetype i = 0;
   while (i < n && isControl(s[i])) ++i;
   while (i < n) {

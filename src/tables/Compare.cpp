@@ -50,9 +50,7 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
-bool TextEquals(QStringView a, QStringView b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool TextEquals(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 qsizetype SearchList(const QStringList& list, QStringView text) {
   for (qsizetype i = 0; i < list.size(); ++i)

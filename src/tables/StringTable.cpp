@@ -97,8 +97,7 @@ QStringList StringTable::Row(int row) const {
 void StringTable::SetRow(int row, QStringList cells) {
   if (row < 0 || row >= rows_) return;
   QString* dst = cells_.data() + size_t(row) * size_t(cols_);
-  for (int c = 0; c < cols_; ++c)
-    dst[c] = c < cells.size() ? std::move(cells[c]) : QString();
+  for (int c = 0; c < cols_; ++c) dst[c] = c < cells.size() ? std::move(cells[c]) : QString();
 }
 
 int StringTable::FindInColumn(int col, QStringView text) const {

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "Printers.h"
+#include "store/Paths.h"
+#include "support/TempFolder.h"
+#include "tables/AppError.h"
+
+using namespace store;
+using testing_support::TempProgramFolder;
+
+namespace {
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+}  // namespace
+
+TEST(Paths, FilesOfTheProgramFolder) {
+  const QString folder = U("/opt/トレモア/");
+  EXPECT_EQ(WorkFolder(folder), U("/opt/トレモア/作業用/"));
+  EXPECT_EQ(MasterFilePath(folder), U("/opt/トレモア/作業用/mcsv.txt"));
+  EXPECT_EQ(ExtractFilePath(folder), U("/opt/トレモア/作業用/RECEIPTY_read.dat"));
+  EXPECT_EQ(ReceiptFilePath(folder), U("/opt/トレモア/作業用/RECEIPTY.dat"));
+  EXPECT_EQ(IniFilePath(folder), U("/opt/トレモア/作業用/System.ini"));
+  EXPECT_EQ(MemoFilePath(folder), U("/opt/トレモア/メモ.rtf"));
+  EXPECT_EQ(HelpFilePath(folder), U("/opt/トレモア/Tremoa_Help.pdf"));
+  EXPECT_EQ(WithTrailingSeparator(U("/opt/x")), U("/opt/x/"));
+  EXPECT_EQ(WithTrailingSeparator(U("/opt/x/")), U("/opt/x/"));
+  EXPECT_TRUE(ProgramFolderOfExecutable().endsWith(u'/'));
+}
+
+TEST(Paths, WorkFolderIsCreatedPrivateAndAnExistingOneNarrowed) {
+  TempProgramFolder folder;
+  EnsureWorkFolder(folder.Path());
+  EXPECT_EQ(folder.Mode(U("作業用")), 0700);
+  QFile::setPermissions(folder.PathOf(U("作業用")), QFileDevice::Permissions(0x7755));
+  ASSERT_EQ(folder.Mode(U("作業用")), 0755);
+  folder.Write(U("作業用/mcsv.txt"), "kept");
+  EnsureWorkFolder(folder.Path());
+  EXPECT_EQ(folder.Mode(U("作業用")), 0700);
+  EXPECT_EQ(folder.Read(U("作業用/mcsv.txt")), QByteArray("kept"));
+}
+
+TEST(Paths, WorkFolderThatCannotBeCreated) {
+  TempProgramFolder folder;
+  folder.Write(U("file"), "x");
+  const QString programFolders[] = {folder.PathOf(U("missing/")),  // one level only
+                                    folder.PathOf(U("file/"))};
+  for (const QString& programFolder : programFolders) {
+    try {
+      EnsureWorkFolder(programFolder);
+      ADD_FAILURE() << "no error for " << programFolder.toStdString();
+    } catch (const tables::AppError& e) {
+      EXPECT_EQ(e.Message(), U("ファイル %1 を作成できません。").arg(programFolder + U("作業用/")));
+    }
+  }
+  folder.Write(U("作業用"), "a file in the way");
+  EXPECT_THROW(EnsureWorkFolder(folder.Path()), tables::AppError);
+}
