@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tables/Cp932.h"
@@ -94,60 +95,113 @@ int HexValue(uchar c) {
 
 // The code page of a Windows character set number; 0 for the document's own code page.
 int CharsetCodePage(int charset) {
-  switch (charset) {
-    case 2: return 1252;  // symbol fonts
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 130: return 1361;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 255: return 437;
-    default: return 0;
-  }
+  static constexpr std::pair<int, int> kCodePages[] = {
+      {2, 1252},  // symbol fonts
+      {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950},
+      {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
+      {204, 1251}, {222, 874},  {238, 1250}, {255, 437}};
+  for (const auto& [set, codePage] : kCodePages)
+    if (set == charset) return codePage;
+  return 0;
 }
 
 bool IsLeadByte(int codePage, uchar b) {
   switch (codePage) {
-    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 932:
+      return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     case 936:
     case 949:
     case 950:
-    case 1361: return b >= 0x81 && b <= 0xFE;
-    default: return false;
+    case 1361:
+      return b >= 0x81 && b <= 0xFE;
+    default:
+      return false;
   }
 }
 
 // Destinations whose content is not part of the text.
 bool IsSkippedDestination(std::string_view w) {
-  static const std::string_view kSkipped[] = {
-      "annotation", "atnauthor", "atnid", "author", "bkmkend", "bkmkstart", "buptim",
-      "colorschememapping", "comment", "creatim", "datastore", "do", "doccomm", "docvar",
-      "falt", "fchars", "filetbl", "fldinst", "footer", "footerf", "footerl", "footerr",
-      "footnote", "ftncn", "ftnsep", "ftnsepc", "aftncn", "aftnsep", "aftnsepc", "generator",
-      "header", "headerf", "headerl", "headerr", "info", "keywords", "latentstyles", "lchars",
-      "listoverridetable", "listtable", "listtext", "mmathPr", "nonshppict", "object",
-      "operator", "panose", "pgdsctbl", "pict", "pn", "pntext", "pntxta", "pntxtb", "printim",
-      "private", "revtbl", "revtim", "rsidtbl", "rxe", "shp", "shpinst", "shppict", "sp",
-      "stylesheet", "subject", "tc", "template", "themedata", "title", "txe", "userprops",
-      "xe", "xmlnstbl", "wgrffmtfilter"};
+  static const std::string_view kSkipped[] = {"annotation",
+                                              "atnauthor",
+                                              "atnid",
+                                              "author",
+                                              "bkmkend",
+                                              "bkmkstart",
+                                              "buptim",
+                                              "colorschememapping",
+                                              "comment",
+                                              "creatim",
+                                              "datastore",
+                                              "do",
+                                              "doccomm",
+                                              "docvar",
+                                              "falt",
+                                              "fchars",
+                                              "filetbl",
+                                              "fldinst",
+                                              "footer",
+                                              "footerf",
+                                              "footerl",
+                                              "footerr",
+                                              "footnote",
+                                              "ftncn",
+                                              "ftnsep",
+                                              "ftnsepc",
+                                              "aftncn",
+                                              "aftnsep",
+                                              "aftnsepc",
+                                              "generator",
+                                              "header",
+                                              "headerf",
+                                              "headerl",
+                                              "headerr",
+                                              "info",
+                                              "keywords",
+                                              "latentstyles",
+                                              "lchars",
+                                              "listoverridetable",
+                                              "listtable",
+                                              "listtext",
+                                              "mmathPr",
+                                              "nonshppict",
+                                              "object",
+                                              "operator",
+                                              "panose",
+                                              "pgdsctbl",
+                                              "pict",
+                                              "pn",
+                                              "pntext",
+                                              "pntxta",
+                                              "pntxtb",
+                                              "printim",
+                                              "private",
+                                              "revtbl",
+                                              "revtim",
+                                              "rsidtbl",
+                                              "rxe",
+                                              "shp",
+                                              "shpinst",
+                                              "shppict",
+                                              "sp",
+                                              "stylesheet",
+                                              "subject",
+                                              "tc",
+                                              "template",
+                                              "themedata",
+                                              "title",
+                                              "txe",
+                                              "userprops",
+                                              "xe",
+                                              "xmlnstbl",
+                                              "wgrffmtfilter"};
   return std::find(std::begin(kSkipped), std::end(kSkipped), w) != std::end(kSkipped);
 }
 
 bool IsUnderlineWord(std::string_view w) {
   static const std::string_view kUnderline[] = {
-      "ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth",
-      "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw",
-      "ulwave"};
+      "ul",         "uld",       "uldash",     "uldashd", "uldashdd", "uldb",
+      "ulhwave",    "ulldash",   "ulth",       "ulthd",   "ulthdash", "ulthdashd",
+      "ulthdashdd", "ulthldash", "ululdbwave", "ulw",     "ulwave"};
   return std::find(std::begin(kUnderline), std::end(kUnderline), w) != std::end(kUnderline);
 }
 
@@ -535,9 +589,8 @@ class Reader {
     Decode(bytesCodePage_, bytes_, text_);
     bytes_.clear();
     // Bytes that name control characters (\'0d and the like) are not text.
-    const auto end = std::remove_if(text_.begin() + start, text_.end(), [](QChar ch) {
-      return ch.unicode() < 0x20 && ch != u'\t';
-    });
+    const auto end = std::remove_if(text_.begin() + start, text_.end(),
+                                    [](QChar ch) { return ch.unicode() < 0x20 && ch != u'\t'; });
     text_.truncate(end - text_.begin());
   }
 
@@ -571,11 +624,11 @@ class Reader {
                         : codePage == 437 ? QByteArray("IBM437")
                         : codePage == 850 ? QByteArray("IBM850")
                                           : "windows-" + QByteArray::number(codePage);
-      decoder = std::make_unique<QStringDecoder>(name.constData(),
-                                                 QStringConverter::Flag::Stateless);
+      decoder =
+          std::make_unique<QStringDecoder>(name.constData(), QStringConverter::Flag::Stateless);
       if (!decoder->isValid())
-        decoder = std::make_unique<QStringDecoder>("windows-1252",
-                                                   QStringConverter::Flag::Stateless);
+        decoder =
+            std::make_unique<QStringDecoder>("windows-1252", QStringConverter::Flag::Stateless);
     }
     if (decoder->isValid())
       out += QString(decoder->decode(bytes));
@@ -630,7 +683,8 @@ struct WriteLook {
 int HalfPointsOf(const QTextCharFormat& format) {
   if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
     return std::max(1, qRound(format.fontPointSize() * 2));
-  if (format.hasProperty(QTextFormat::FontPixelSize) && format.intProperty(QTextFormat::FontPixelSize) > 0)
+  if (format.hasProperty(QTextFormat::FontPixelSize) &&
+      format.intProperty(QTextFormat::FontPixelSize) > 0)
     return std::max(1, qRound(format.intProperty(QTextFormat::FontPixelSize) * 1.5));
   return kBoxHalfPoints;
 }
@@ -646,16 +700,16 @@ class Writer {
 
   QByteArray Run() {
     CollectColours();
-    out_ += "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl{\\f0\\fnil"
-            "\\fcharset128 ";
+    out_ +=
+        "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl{\\f0\\fnil"
+        "\\fcharset128 ";
     for (const QChar ch : QStringView(u"ＭＳ ゴシック")) Char(ch.unicode());
     out_ += ";}{\\f1\\fswiss\\fcharset0 Tahoma;}}\r\n";
     if (!colours_.isEmpty()) {
       out_ += "{\\colortbl ;";
       for (const QRgb rgb : colours_) {
         out_ += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" +
-                QByteArray::number(qGreen(rgb)) + "\\blue" + QByteArray::number(qBlue(rgb)) +
-                ";";
+                QByteArray::number(qGreen(rgb)) + "\\blue" + QByteArray::number(qBlue(rgb)) + ";";
       }
       out_ += "}\r\n";
     }
@@ -725,6 +779,12 @@ class Writer {
     look_ = look;
   }
 
+  // A control symbol such as \{ needs no delimiter after it.
+  void Symbol(const char* text) {
+    out_ += text;
+    needDelimiter_ = false;
+  }
+
   void Literal(char c) {
     if (needDelimiter_) out_ += ' ';
     needDelimiter_ = false;
@@ -747,16 +807,26 @@ class Writer {
 
   void Char(char16_t c) {
     switch (c) {
-      case u'\\': out_ += "\\\\"; needDelimiter_ = false; return;
-      case u'{': out_ += "\\{"; needDelimiter_ = false; return;
-      case u'}': out_ += "\\}"; needDelimiter_ = false; return;
-      case u'\t': Control("\\tab"); return;
-      case 0x2028: Control("\\line"); return;
-      case 0x00A0: out_ += "\\~"; needDelimiter_ = false; return;
-      case 0x00AD: out_ += "\\-"; needDelimiter_ = false; return;
-      case 0x2011: out_ += "\\_"; needDelimiter_ = false; return;
-      case QChar::ObjectReplacementCharacter: return;
-      default: break;
+      case u'\\':
+        return Symbol("\\\\");
+      case u'{':
+        return Symbol("\\{");
+      case u'}':
+        return Symbol("\\}");
+      case 0x00A0:
+        return Symbol("\\~");
+      case 0x00AD:
+        return Symbol("\\-");
+      case 0x2011:
+        return Symbol("\\_");
+      case u'\t':
+        return Control("\\tab");
+      case 0x2028:
+        return Control("\\line");
+      case QChar::ObjectReplacementCharacter:
+        return;  // pictures are not written
+      default:
+        break;
     }
     if (c < 0x20 || c == 0x7F) return;
     if (c < 0x80) {
@@ -768,7 +838,7 @@ class Writer {
       const QByteArray bytes = tables::cp932::Encode(QStringView(&ch, 1));
       const uchar first = static_cast<uchar>(bytes[0]);
       // Pairs and half-width katakana; the few other single bytes (0x80, 0xA0, 0xFD-0xFF)
-      // are read differently by other programs and go as \uN.
+      // may be read differently by other programs and go as \uN.
       if (bytes.size() == 2 || (bytes.size() == 1 && first >= 0xA1 && first <= 0xDF)) {
         for (const char b : bytes) Hex(static_cast<uchar>(b));
         return;

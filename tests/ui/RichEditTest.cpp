@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFont>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <csignal>
-#include <sys/resource.h>
 
 #include "QtPrinters.h"
 #include "support/TempFolder.h"
@@ -46,8 +46,8 @@ TEST(RichEdit, AppendedTextBecomesNewLines) {
     box.setPlainText(c.before);
     ASSERT_EQ(box.PlainText(), c.before);
     box.AppendLines(c.text);
-    EXPECT_EQ(box.PlainText(), c.after) << "before \"" << c.before.toStdString() << "\" text \""
-                                        << c.text.toStdString() << "\"";
+    EXPECT_EQ(box.PlainText(), c.after)
+        << "before \"" << c.before.toStdString() << "\" text \"" << c.text.toStdString() << "\"";
   }
 }
 
@@ -65,7 +65,8 @@ TEST(RichEdit, EntriesAppendedOneAfterAnother) {
 
 TEST(RichEdit, AppendedLinesArePlainAfterFormattedText) {
   TempProgramFolder folder;
-  folder.Write(u"メモ.rtf"_s, "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\b\\cf1\\fs40 bold\\par}");
+  folder.Write(u"メモ.rtf"_s,
+               "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\b\\cf1\\fs40 bold\\par}");
   ui::RichEdit box;
   box.LoadFromFile(folder.PathOf(u"メモ.rtf"_s));
   box.AppendLines(u"plain"_s);

@@ -81,7 +81,8 @@ QTextDocument* Load(const QString& fixture, QTextDocument& document) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const bool escape = text.mid(i, 2) == u"\\'"_s;
     if (trailDue && !escape)
-      return ::testing::AssertionFailure() << "no \\'hh trail byte: " << text.mid(i - 12, 24).toStdString();
+      return ::testing::AssertionFailure()
+             << "no \\'hh trail byte: " << text.mid(i - 12, 24).toStdString();
     if (!escape) {
       if (text[i] == u'\\') ++i;  // an escaped character or the start of a control word
       continue;
@@ -243,7 +244,8 @@ TEST(RtfReader, KeepsBoldItalicUnderlineColourAndSize) {
 }
 
 TEST(RtfReader, DamagedRtfGivesWhatCouldBeRead) {
-  const QByteArray deep = "{\\rtf1 " + QByteArray(200000, '{') + "x" + QByteArray(200000, '}') + "y}";
+  const QByteArray deep =
+      "{\\rtf1 " + QByteArray(200000, '{') + "x" + QByteArray(200000, '}') + "y}";
   EXPECT_EQ(ReadText(deep), u"xy"_s);
   const TextCase cases[] = {
       {"{\\rtf1 a{{{{b", u"ab"_s},
@@ -299,14 +301,16 @@ TEST(RtfWriter, WritesSevenBitRtfThatNamesAJapaneseFont) {
   const QByteArray rtf = ui::rtf::Write(document);
 
   EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg932\\deff0"));
-  EXPECT_TRUE(rtf.contains("\\fcharset128 \\'82\\'6c\\'82\\'72 \\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;"));
+  EXPECT_TRUE(
+      rtf.contains("\\fcharset128 \\'82\\'6c\\'82\\'72 \\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;"));
   EXPECT_TRUE(rtf.contains("\\uc1"));
   for (const char byte : rtf) ASSERT_EQ(byte & 0x80, 0) << "a byte beyond 7-bit ASCII";
   EXPECT_TRUE(PairsAreHex(rtf));
   EXPECT_FALSE(PairsAreHex("\\'95\\\\"));
   EXPECT_FALSE(PairsAreHex("\\'95\\'5C"));
   EXPECT_FALSE(PairsAreHex("\\'95a"));
-  EXPECT_TRUE(rtf.contains("\\'95\\'5c\\'83\\'5c\\'94\\'5c\\'8f\\'5c\\'97\\'5c\\'90\\'5c\\'83\\'7b\\'83\\'7d"));
+  EXPECT_TRUE(rtf.contains(
+      "\\'95\\'5c\\'83\\'5c\\'94\\'5c\\'8f\\'5c\\'97\\'5c\\'90\\'5c\\'83\\'7b\\'83\\'7d"));
   EXPECT_TRUE(rtf.contains("\\\\\\{\\}"));
   EXPECT_TRUE(rtf.contains("\\'b1"));
   EXPECT_TRUE(rtf.contains("\\u12316?"));
