@@ -26,7 +26,10 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileMode 
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) throw FileWriteError(path);
   file.setPermissions(PermissionsOf(mode));
-  if (file.write(bytes) != bytes.size() || !file.commit()) throw FileWriteError(path);
+  // commit() alone does not see a failure of the final flush (a full disk, a size limit) and
+  // would rename a cut file over the old one.
+  if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+    throw FileWriteError(path);
   ApplyFileMode(path, mode);
 }
 

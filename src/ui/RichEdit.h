@@ -19,10 +19,12 @@ class RichEdit : public QTextEdit {
   // Writes the content as RTF, replacing the file through a temporary file.
   // Throws FileWriteError.
   void SaveToFile(const QString& path, tables::FileMode mode = tables::FileMode::Private);
-  // The plain text; empty exactly when the box holds nothing.
+  // The plain text, "\n" between lines (a text that ends with a line break ends with "\n");
+  // empty exactly when the box holds nothing.
   QString PlainText() const;
-  // Adds text as new lines after all existing content; every CR LF (or LF) in it starts a
-  // further line, and the text ends with a line break.
+  // Adds text as new lines after all existing content; every CR LF (or LF, or CR) in it starts
+  // a further line, and the text ends with a line break. The lines take no format of their own.
+  // An empty text adds one empty line.
   void AppendLines(const QString& text);
   // Empties the box.
   void ClearAll();

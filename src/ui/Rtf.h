@@ -14,11 +14,14 @@ namespace ui::rtf {
 bool IsRtf(const QByteArray& bytes);
 
 // Replaces the document's content with the RTF's text and character formats (bold, italic,
-// underline, colour, size, font). Never throws; damaged RTF gives what could be read.
+// underline, strike-out, colour, size). Fonts are not kept: the text shows in the box's font.
+// Text in the box's own size (\fs20) gets no size of its own. Never throws; damaged RTF gives
+// what could be read, and nothing after the document's closing brace is read.
 void Read(const QByteArray& bytes, QTextDocument& document);
 
-// The document as RTF. Each line ends in \par; the empty last line of a document whose text
-// ends with a line break writes nothing.
+// The document as RTF. Each line ends in \par, the last one too; the empty last block of a
+// document whose text ends with a line break writes nothing. ASCII is written in the box's font
+// (Tahoma), everything else in ＭＳ ゴシック (\fcharset128).
 QByteArray Write(const QTextDocument& document);
 
 // A memo file that is not RTF: UTF-8 when the bytes are valid UTF-8 (a BOM dropped),
