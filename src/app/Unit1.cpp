@@ -41,7 +41,10 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent) : QWidget(parent) 
   WireEvents();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The tables go before the grids, which the window's base destroys: unbind them first.
+  for (int i = 0; i < static_cast<int>(SG.size()); ++i) Grid(i)->SetTable(nullptr);
+}
 
 template <class Sender, class Signal>
 void TForm1::On(Sender* sender, Signal signal, void (TForm1::*handler)()) {

@@ -23,52 +23,55 @@
 #include <functional>
 #include <vector>
 
+#include "app/Unit1.h"
+#include "memo/Unit2.h"
 #include "support/Find.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
 #include "ui/CheckListBox.h"
 #include "ui/ClickImage.h"
 #include "ui/RadioGroup.h"
 #include "ui/RichEdit.h"
 #include "ui/StringGrid.h"
-#include "ui_Unit1.h"
-#include "ui_Unit2.h"
 
 using namespace Qt::StringLiterals;
 using testing_support::Find;
 
 namespace {
 
-// The base font the program gives both windows.
-QFont BaseFont() {
-  QFont font;
-  font.setFamilies({u"Tahoma"_s, u"Noto Sans CJK JP"_s});
-  font.setPixelSize(11);
-  return font;
-}
-
 QString Name(const char* name) { return QString::fromUtf8(name); }
 
-// Builds a designed window on a plain widget, with the program's base font, shown at its
-// designed size (offscreen), so layouts and style sheets have been applied.
-template <class Form>
-struct Window {
-  QWidget widget;
-  Form form;
-  Window() {
-    form.setupUi(&widget);
-    widget.setFont(BaseFont());
+void Settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// The real main window on a fresh program folder, shown at its designed size (offscreen), so
+// layouts and style sheets have been applied. Start-up's first-run message is recorded.
+struct MainWindow {
+  testing_support::TempProgramFolder folder;
+  testing_support::ScriptedDialogs dialogs;
+  TForm1 widget;
+  TForm1& form;
+  MainWindow() : widget(folder.Path()), form(widget) {
     widget.show();
     Settle();
-  }
-  void Settle() {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }
   void ShowPage(int index) {
     Find<QStackedWidget>(&widget, u"PageControl1"_s)->setCurrentIndex(index);
     Settle();
   }
 };
-using MainWindow = Window<Ui::TForm1>;
-using MemoWindow = Window<Ui::TForm2>;
+
+// The real memo window, shown on its own.
+struct MemoWindow {
+  testing_support::TempProgramFolder folder;
+  TForm2 widget;
+  TForm2& form;
+  MemoWindow() : form(widget) {
+    widget.show();
+    Settle();
+  }
+};
 
 // Finds each named control under root and checks that it is exactly of class T.
 template <class T>
@@ -192,7 +195,8 @@ TEST(MainWindowLayout, EveryNamedControlExistsWithItsClassOnItsPage) {
     EXPECT_EQ(pages->widget(i)->objectName(), pageOrder[i]) << "page " << i;
     EXPECT_STREQ(pages->widget(i)->metaObject()->className(), "QWidget");
   }
-  EXPECT_EQ(pages->currentIndex(), 0);
+  // Start-up on an empty program folder is a first run: the settings page is shown.
+  EXPECT_EQ(pages->currentIndex(), 1);
 
   QWidget* header = Find<QFrame>(root, u"Panel21"_s);
   ExpectControls<QPushButton>(header, {"Button23", "Button15", "Button21", "Button1"});
@@ -681,7 +685,7 @@ TEST(WindowLayout, FixedCaptionsFitTheirControls) {
 }
 
 // Sample contents, so that the screenshots show the pages as in use.
-void FillSamples(Ui::TForm1& form) {
+void FillSamples(TForm1& form) {
   form.Label1->setText(u"ネリモ薬局"_s);
   form.Label2->setText(u"50604"_s);
   form.Label3->setText(u"2024/07/01_09:05:07"_s);
