@@ -15,6 +15,10 @@
 #include "ui/Fonts.h"
 #include "ui/Guard.h"
 
+// The pictures are compiled into the ui library, whose resource initialiser the linker would
+// otherwise drop.
+static void InitResources() { Q_INIT_RESOURCE(resources); }
+
 namespace {
 // Shows an error and lets start-up go on.
 template <class F>
@@ -29,6 +33,7 @@ void Report(F step) {
 
 // FormCreate.
 TForm1::TForm1(const QString& programFolder, QWidget* parent) : QWidget(parent) {
+  InitResources();
   setupUi(this);
   ui::ApplyWindowFont(this, 11);
   setWindowIcon(QIcon(QStringLiteral(":/tremoa-256.png")));
@@ -66,6 +71,18 @@ void TForm1::WireEvents() {
   On(Button3, &QPushButton::clicked, &TForm1::Button3Click);
   On(Button4, &QPushButton::clicked, &TForm1::Button4Click);
   On(Button5, &QPushButton::clicked, &TForm1::Button5Click);
+
+  // Settings page: master import.
+
+  // Settings page: check settings.
+
+  // Check page: addition list.
+
+  // Check page: patient queries.
+
+  // Check page: patient detail.
+
+  // Memo capture.
 }
 
 void TForm1::showEvent(QShowEvent* event) {
