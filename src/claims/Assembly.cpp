@@ -1,7 +1,9 @@
 #include "claims/Assembly.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "tables/AppError.h"
@@ -47,8 +49,9 @@ void AppendCommaText(const std::vector<QByteArrayView>& items, QByteArray& out) 
   }
 }
 
-QString CellText(const QByteArray& bytes) {
-  QString text = DecodeField(bytes);
+// The cell of a list built as "|group|group…": the text after the leading separator.
+QString CellText(const QByteArray& bytes, qsizetype skip = 1) {
+  QString text = bytes.size() > skip ? DecodeField(QByteArrayView(bytes).sliced(skip)) : QString();
   if (text.size() > kMaxCell) text.truncate(kMaxCell);
   return text;
 }
@@ -101,6 +104,9 @@ QString ReceiptTableHeader() {
 
 ExtractFile::ExtractFile(const QString& path) {
   tables::TextReader reader(path);
+  const qint64 size = QFileInfo(path).size();
+  bytes_.reserve(size);
+  lines_.reserve(static_cast<size_t>(size / 32));
   while (!reader.AtEnd()) {
     const QByteArrayView line = reader.ReadLineBytes();
     lines_.emplace_back(bytes_.size(), line.size());
@@ -177,12 +183,12 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
     buffer_.append(':');
     AppendCommaText(s.keys, buffer_);
   }
-  out.cells[1] = CellText(buffer_.isEmpty() ? buffer_ : buffer_.mid(1));
+  out.cells[1] = CellText(buffer_);
   out.written[1] = true;
   buffer_.clear();
   AppendCommaText(days_, buffer_);
   if (days_.empty()) buffer_.clear();
-  out.cells[0] = DecodeField(buffer_);
+  out.cells[0] = CellText(buffer_, 0);
   out.written[0] = true;
 
   // Column 7: the addition codes of the CZ lines, days in order of first appearance.
@@ -200,7 +206,7 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
       buffer_.append(':');
       AppendCommaText(groups_.sections[i].keys, buffer_);
     }
-    out.cells[2] = CellText(buffer_.mid(1));
+    out.cells[2] = CellText(buffer_);
     out.written[2] = true;
   }
 
@@ -211,18 +217,31 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
   static constexpr Range kRanges[4] = {{3, 3}, {4, 15}, {16, 18}, {19, 22}};
   // Section names of the KI lines: short ordinals are padded, so their names are kept here.
   kiNames_.clear();
+  kiPadded_.clear();
+  kiOther_.clear();
+  kiPadded_.reserve(lines.size());
+  kiOther_.reserve(lines.size());
   for (const ByteFields* f : lines) {
     if (!isKind(f, "KI")) continue;
     const QByteArrayView ordinal = f->Field(2);
-    kiNames_.push_back(ordinal.size() >= 3 && IsAscii(ordinal) ? ordinal.toByteArray().right(3)
-                                                                : KiSectionName(ordinal));
+    if (!IsAscii(ordinal)) {
+      kiOther_.push_back(KiSectionName(ordinal));
+      kiNames_.push_back(QByteArrayView(kiOther_.back()));
+    } else if (ordinal.size() >= 3) {
+      kiNames_.push_back(ordinal.last(3));
+    } else {
+      // Reserved above, so the names already taken stay where they are.
+      std::array<char, 3>& name = kiPadded_.emplace_back(std::array<char, 3>{'0', '0', '0'});
+      std::copy(ordinal.begin(), ordinal.end(), name.end() - ordinal.size());
+      kiNames_.push_back(QByteArrayView(name.data(), 3));
+    }
   }
   for (int column = 0; column < 4; ++column) {
     groups_.Clear();
     size_t k = 0;
     for (const ByteFields* f : lines) {
       if (!isKind(f, "KI")) continue;
-      const QByteArrayView section(kiNames_[k++]);
+      const QByteArrayView section = kiNames_[k++];
       for (int p = kRanges[column].first; p <= kRanges[column].last; ++p)
         if (!f->Field(p).isEmpty()) groups_.Write(section, f->Field(p));
     }
@@ -245,7 +264,7 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
       buffer_.append(':');
       AppendCommaText(s.keys, buffer_);
     }
-    out.cells[3 + column] = CellText(buffer_.mid(1));
+    out.cells[3 + column] = CellText(buffer_);
     out.written[3 + column] = true;
   }
 
@@ -259,7 +278,7 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
     buffer_.append('|');
     buffer_.append(f->Field(3));
   }
-  out.cells[7] = CellText(buffer_.isEmpty() ? buffer_ : buffer_.mid(1));
+  out.cells[7] = CellText(buffer_);
   out.written[7] = true;
 }
 
@@ -304,11 +323,11 @@ void AssembleReceipts(const ExtractFile& file, tables::StringTable& table,
           ReceiptError(text, QStringLiteral("レセプト番号が整数ではありません。")));
     }
     if (gathered > 0 && number != groupNumber) {
-      // The new line starts the next receipt: assemble the gathered one first.
-      ByteFields next = std::move(fields);
+      // The new line starts the next receipt: assemble the gathered one first, then make the
+      // new line the first of the next group (swapping keeps every list's storage).
+      const size_t newLine = gathered;
       assemble();
-      if (split.empty()) split.emplace_back();
-      split[0] = std::move(next);
+      std::swap(split[0], split[newLine]);
     }
     groupNumber = number;
     ++gathered;

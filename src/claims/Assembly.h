@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -76,7 +77,9 @@ class ReceiptAssembler {
   QByteArray buffer_;
   std::vector<QByteArrayView> days_;   // the day list, sorted
   std::vector<int> order_;
-  std::vector<QByteArray> kiNames_;
+  std::vector<QByteArrayView> kiNames_;       // section name of each KI line
+  std::vector<std::array<char, 3>> kiPadded_;  // storage of short ordinals padded with zeros
+  std::vector<QByteArray> kiOther_;            // storage of ordinals that are not ASCII
 };
 
 }  // namespace claims

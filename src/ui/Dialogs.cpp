@@ -15,7 +15,7 @@ DialogSeam* current = &defaultDialogs;
 
 QWidget* ParentWindow() { return QApplication::activeWindow(); }
 
-QString Title() { return QApplication::applicationDisplayName(); }
+QString Title() { return QStringLiteral("トレモア"); }
 }  // namespace
 
 DialogSeam& Dialogs() { return *current; }
