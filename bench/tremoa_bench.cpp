@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 
+#include "app/HugePages.h"
 #include "app/Unit1.h"
 #include "memo/Unit2.h"
 #include "ui/Dialogs.h"
@@ -96,6 +97,7 @@ void Print(const char* phase, const QElapsedTimer& timer) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  app::StartWithHugePages(argv);   // as the program itself runs
   QApplication app(argc, argv);
   Options options;
   if (!Parse(QApplication::arguments(), options)) {

@@ -73,6 +73,10 @@ QString ReceiptError(const QString& receiptNo, const QString& what) {
   return QStringLiteral("レセプト番号「%1」: %2\n読込み完了を中止しました。").arg(receiptNo, what);
 }
 
+QString NotWholeNumber(QByteArrayView number) {
+  return ReceiptError(DecodeField(number), QStringLiteral("レセプト番号が整数ではありません。"));
+}
+
 // The day of a KI section: its name is the ordinal written with three digits.
 int KiOrdinal(QByteArrayView section, const QString& receiptNo) {
   qint64 ordinal = 0;
@@ -119,6 +123,17 @@ int CountReceipts(const ExtractFile& file) {
   int count = 0;
   for (int i = 0; i < file.LineCount(); ++i) {
     fields.Split(file.Line(i));
+    if (fields.Field(1) == QByteArrayView("RE")) ++count;
+  }
+  return count;
+}
+
+int CountReceipts(const QString& extractPath) {
+  tables::TextReader reader(extractPath);
+  ByteFields fields;
+  int count = 0;
+  while (!reader.AtEnd()) {
+    fields.Split(reader.ReadLineBytes(), 2);
     if (fields.Field(1) == QByteArrayView("RE")) ++count;
   }
   return count;
@@ -174,7 +189,7 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
     return SortsBefore(groups_.sections[a].name, groups_.sections[b].name);
   });
   days_.clear();
-  buffer_.clear();
+  buffer_.resize(0);
   for (int i : order_) {
     const Section& s = groups_.sections[i];
     days_.push_back(s.name);
@@ -185,9 +200,9 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
   }
   out.cells[1] = CellText(buffer_);
   out.written[1] = true;
-  buffer_.clear();
+  buffer_.resize(0);
   AppendCommaText(days_, buffer_);
-  if (days_.empty()) buffer_.clear();
+  if (days_.empty()) buffer_.resize(0);
   out.cells[0] = CellText(buffer_, 0);
   out.written[0] = true;
 
@@ -199,7 +214,7 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
       if (!f->Field(p).isEmpty()) groups_.Write(f->Field(2), f->Field(p));
   }
   if (groups_.used > 0) {
-    buffer_.clear();
+    buffer_.resize(0);
     for (int i = 0; i < groups_.used; ++i) {
       buffer_.append('|');
       buffer_.append(groups_.sections[i].name);
@@ -251,7 +266,7 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
       return SortsBefore(groups_.sections[a].name, groups_.sections[b].name);
     });
-    buffer_.clear();
+    buffer_.resize(0);
     for (int i : order_) {
       const Section& s = groups_.sections[i];
       const int ordinal = KiOrdinal(s.name, receiptNo);
@@ -269,7 +284,7 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
   }
 
   // Column 12: the summary lines.
-  buffer_.clear();
+  buffer_.resize(0);
   for (const ByteFields* f : lines) {
     if (!isKind(f, "TK")) continue;
     if (f->Count() < 4)
@@ -317,11 +332,8 @@ void AssembleReceipts(const ExtractFile& file, tables::StringTable& table,
     ByteFields& fields = split[gathered];
     fields.Split(file.Line(i));
     qint64 number = 0;
-    if (!ParseWholeNumber(fields.Field(0), number)) {
-      const QString text = DecodeField(fields.Field(0));
-      throw tables::AppError(
-          ReceiptError(text, QStringLiteral("レセプト番号が整数ではありません。")));
-    }
+    if (!ParseWholeNumber(fields.Field(0), number))
+      throw tables::AppError(NotWholeNumber(fields.Field(0)));
     if (gathered > 0 && number != groupNumber) {
       // The new line starts the next receipt: assemble the gathered one first, then make the
       // new line the first of the next group (swapping keeps every list's storage).
@@ -333,6 +345,88 @@ void AssembleReceipts(const ExtractFile& file, tables::StringTable& table,
     ++gathered;
   }
   assemble();
+}
+
+void BuildReceiptTable(const QString& extractPath, tables::StringTable& table,
+                       const Progress& progress) {
+  QHash<QString, int> rowOf;   // first row of each receipt number, row 0 included
+  rowOf.reserve(table.RowCount());
+  rowOf.insert(table.Cell(0, 0).toCaseFolded(), 0);
+
+  tables::TextReader reader(extractPath);
+  ByteFields head;
+  QByteArray groupBytes;   // the lines of the receipt being gathered
+  std::vector<std::pair<qsizetype, qsizetype>> groupLines;
+  std::vector<ByteFields> split;
+  std::vector<const ByteFields*> group;
+  ReceiptAssembler assembler;
+  ReceiptCells cells;
+  QString groupNo;
+  qint64 groupNumber = 0;
+  int row = 0;
+  int done = 0;
+  QString failure;          // the first error; afterwards only rows are filled
+  bool unresolved = false;  // a receipt whose row was not known yet when it was assembled
+
+  auto assemble = [&] {
+    if (groupLines.empty() || !failure.isEmpty()) return;
+    if (split.size() < groupLines.size()) split.resize(groupLines.size());
+    group.clear();
+    for (size_t i = 0; i < groupLines.size(); ++i) {
+      split[i].Split(QByteArrayView(groupBytes.constData() + groupLines[i].first,
+                                    groupLines[i].second));
+      group.push_back(&split[i]);
+    }
+    try {
+      assembler.Assemble(group, groupNo, cells);
+    } catch (const tables::AppError& error) {
+      failure = error.Message();
+      return;
+    }
+    const auto found = rowOf.constFind(groupNo.toCaseFolded());
+    if (found == rowOf.constEnd()) {
+      unresolved = true;
+    } else {
+      for (int c = 0; c < 8; ++c)
+        if (cells.written[c]) table.SetCell(5 + c, *found, std::move(cells.cells[c]));
+    }
+    if (progress) progress(++done);
+    groupBytes.resize(0);
+    groupLines.clear();
+  };
+
+  while (!reader.AtEnd()) {
+    const QByteArrayView line = reader.ReadLineBytes();
+    head.Split(line, 6);
+    if (head.Field(1) == QByteArrayView("RE")) {
+      ++row;
+      QString number = DecodeField(head.Field(0));
+      const QString key = number.toCaseFolded();
+      if (!rowOf.contains(key)) rowOf.insert(key, row);   // the first row of a number
+      table.SetCell(0, row, std::move(number));
+      for (int col = 1; col <= 4; ++col) table.SetCell(col, row, DecodeField(head.Field(col + 1)));
+    }
+    if (!failure.isEmpty()) continue;
+    qint64 number = 0;
+    if (!ParseWholeNumber(head.Field(0), number)) {
+      // The gathered receipt is not assembled: reading its successor's number failed first.
+      failure = NotWholeNumber(head.Field(0));
+      continue;
+    }
+    if (!groupLines.empty() && number != groupNumber) assemble();
+    if (groupLines.empty()) groupNo = DecodeField(head.Field(0));
+    groupNumber = number;
+    groupLines.emplace_back(groupBytes.size(), line.size());
+    groupBytes.append(line);
+  }
+  assemble();
+  if (unresolved) {
+    // Rare: a receipt's lines came before its RE line. The three passes give the exact result.
+    const ExtractFile file(extractPath);
+    AssembleReceipts(file, table, {});
+    return;
+  }
+  if (!failure.isEmpty()) throw tables::AppError(failure);
 }
 
 }  // namespace claims

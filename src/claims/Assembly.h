@@ -33,6 +33,7 @@ class ExtractFile {
 
 // Number of lines whose second field is exactly "RE".
 int CountReceipts(const ExtractFile& file);
+int CountReceipts(const QString& extractPath);
 
 // Reports progress: the number of receipts done so far.
 using Progress = std::function<void(int)>;
@@ -49,6 +50,15 @@ void FillReceiptRows(const ExtractFile& file, tables::StringTable& table, const 
 // no day. Receipts assembled before the error keep their cells.
 void AssembleReceipts(const ExtractFile& file, tables::StringTable& table,
                       const Progress& progress);
+
+// The whole receipt table in one pass over the extract file, with the result of the three
+// passes above (fill, then group and assemble): rows 1, 2, … from the RE lines, and each
+// receipt's columns 5 to 12. The table has been reset to the receipt count + 1 rows. On bad
+// data every row is still filled, the receipts before the bad one keep their cells, and the
+// error is thrown at the end. A file whose receipt lines come before their RE line is handed
+// to the three-pass reading.
+void BuildReceiptTable(const QString& extractPath, tables::StringTable& table,
+                       const Progress& progress);
 
 // Columns 5 to 12 of one receipt, from its split extract lines (first line first).
 struct ReceiptCells {

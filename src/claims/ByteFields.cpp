@@ -1,5 +1,6 @@
 #include "claims/ByteFields.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "store/TextHelpers.h"
@@ -11,7 +12,7 @@ namespace {
 bool IsBlankByte(char c) { return c >= 1 && c <= ' '; }
 }  // namespace
 
-void ByteFields::Split(QByteArrayView line) {
+void ByteFields::Split(QByteArrayView line, int maxFields) {
   fields_.clear();
   unquoted_.clear();
   const char* p = line.data();
@@ -21,7 +22,8 @@ void ByteFields::Split(QByteArrayView line) {
     while (p < end && IsBlankByte(*p)) ++p;
   };
   skipBlanks();
-  while (p < end) {
+  const size_t limit = maxFields < 0 ? SIZE_MAX : static_cast<size_t>(maxFields);
+  while (p < end && fields_.size() < limit) {
     if (*p == '"') {
       // A quoted item runs to the next quote that is not doubled (or to the end of the line).
       const char* start = ++p;
@@ -54,7 +56,7 @@ void ByteFields::Split(QByteArrayView line) {
     }
     skipBlanks();
     if (p < end && *p == ',') {
-      if (p + 1 == end) fields_.emplace_back();
+      if (p + 1 == end && fields_.size() < limit) fields_.emplace_back();
       ++p;
       skipBlanks();
     }

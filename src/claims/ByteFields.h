@@ -13,8 +13,9 @@ namespace claims {
 
 class ByteFields {
  public:
-  // Splits a line by the comma-text rules; a NUL byte ends the line.
-  void Split(QByteArrayView line);
+  // Splits a line by the comma-text rules; a NUL byte ends the line. With maxFields, splitting
+  // stops once that many fields are taken (the rest of the line is not looked at).
+  void Split(QByteArrayView line, int maxFields = -1);
   int Count() const { return static_cast<int>(fields_.size()); }
   // Field i (empty beyond the last). Quoted fields come with their inner quotes undoubled.
   QByteArrayView Field(int i) const;

@@ -60,7 +60,8 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
   const int type = RecordTypeOf(line);
   if (type == kOther) return result;
   if (type != kTK) {
-    fields.Split(line);
+    // Fields beyond the last one used are never looked at.
+    fields.Split(line, FieldsNeeded(type));
     if (fields.Count() < FieldsNeeded(type))
       throw ShortRecord{QString::fromLatin1(TypeName(type)), fields.Count(), FieldsNeeded(type)};
   }
@@ -123,7 +124,7 @@ int HighestReceiptNumber(const QString& extractPath) {
     const qsizetype comma = line.indexOf(',');
     if (comma < 0 || line.size() < comma + 3) continue;
     if (Upper(line[comma + 1]) != 'R' || Upper(line[comma + 2]) != 'E') continue;
-    fields.Split(line);
+    fields.Split(line, 2);
     qint64 number = 0;
     if (fields.Field(1) == QByteArrayView("RE") && ParseWholeNumber(fields.Field(0), number) &&
         number > highest)

@@ -37,7 +37,7 @@ void TForm1::Button3Click() {
   while (!claimsFile.AtEnd()) {
     const QByteArrayView line = claimsFile.ReadLineBytes();
     mismatch = 0;
-    extractLine.clear();
+    extractLine.resize(0);   // keeps the buffer
     try {
       ExtractRecord(line, fields, extractLine, mismatch);
     } catch (const claims::ShortRecord& record) {
@@ -117,16 +117,15 @@ void TForm1::Button5Click() {
                              QStringLiteral(" 分のレセプトデータ読込みを完了してよろしいですか？")))
     return;
 
-  const claims::ExtractFile extract(store::ExtractFilePath(ProgramFolder));
-  const int count = claims::CountReceipts(extract);
+  const QString extractPath = store::ExtractFilePath(ProgramFolder);
+  const int count = claims::CountReceipts(extractPath);
   ClaimsState.receiptCounter = count;
   L_REcnt->setText(QString::number(count));
   ResetTable(6, 0, 0, 13, count + 1);
   ProgressBar2->setMaximum(count);
   SG[6].SetRowCommaText(0, claims::ReceiptTableHeader());
   auto progress = [this](int position) { UpdateProgress(ProgressBar2, position); };
-  claims::FillReceiptRows(extract, SG[6], progress);
-  claims::AssembleReceipts(extract, SG[6], progress);
+  claims::BuildReceiptTable(extractPath, SG[6], progress);
 
   SaveTable(6, 0, 1, store::ReceiptFilePath(ProgramFolder));
   Label3->setText(store::TimeStamp());

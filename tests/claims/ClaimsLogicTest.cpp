@@ -132,14 +132,21 @@ class Completion : public ::testing::Test {
   testing_support::TempProgramFolder folder;
   tables::StringTable table;
 
+  // Completion as the program runs it: a count, then one pass over the file.
   void Complete(const QString& extractText) {
     folder.Write(u"extract.dat"_qs, Sjis(extractText));
-    const claims::ExtractFile file(folder.PathOf(u"extract.dat"_qs));
-    const int count = claims::CountReceipts(file);
-    table.Reset(0, 0, 13, count + 1);
+    const QString path = folder.PathOf(u"extract.dat"_qs);
+    table.Reset(0, 0, 13, claims::CountReceipts(path) + 1);
     table.SetRowCommaText(0, claims::ReceiptTableHeader());
-    claims::FillReceiptRows(file, table, {});
-    claims::AssembleReceipts(file, table, {});
+    claims::BuildReceiptTable(path, table, {});
+  }
+  // The same by three passes over the file held in memory: fill, then group and assemble.
+  static void CompleteInThreePasses(const QString& path, tables::StringTable& out) {
+    const claims::ExtractFile file(path);
+    out.Reset(0, 0, 13, claims::CountReceipts(file) + 1);
+    out.SetRowCommaText(0, claims::ReceiptTableHeader());
+    claims::FillReceiptRows(file, out, {});
+    claims::AssembleReceipts(file, out, {});
   }
   QStringList RowCells(int row) const { return table.Row(row); }
 };
@@ -238,6 +245,40 @@ TEST_F(Completion, KiLineWithoutCodesInAColumnNeedsNoDay) {
   // Ordinal 5 has no day, but its codes are all empty: no column is built from it.
   Complete(u"1,RE,42405,甲,3450101,Ａ\r\n1,CZ,05,1,A,,,,,,,,,,,\r\n1,KI,5,,,,,,,,,,,,,,,,,,,,\r\n"_qs);
   EXPECT_TRUE(table.Cell(8, 1).isEmpty());
+}
+
+TEST_F(Completion, OnePassGivesTheTableOfThreePasses) {
+  const QString files[] = {
+      // Receipt 2's lines before its RE line, and receipt 1 in two separate runs.
+      u"1,RE,42405,甲,3450101,Ａ\r\n2,CZ,05,1,A100,,B1,,,,,,,,,\r\n1,TK,1,一\r\n"
+      "2,RE,42405,乙,3450101,Ｂ\r\n2,TK,1,二\r\n1,CZ,06,1,A101,,,,,,,,,,,\r\n"_qs,
+      // A duplicated receipt number: the first row takes the receipt.
+      u"1,RE,42405,甲,3450101,Ａ\r\n1,CZ,05,1,A100,,,,,,,,,,,\r\n1,RE,42405,乙,3450101,Ｂ\r\n"_qs,
+      u"01,RE,42405,甲,3450101,Ａ\r\n1,TK,1,一\r\n"_qs,
+  };
+  for (const QString& text : files) {
+    SCOPED_TRACE(text.toStdString());
+    Complete(text);
+    tables::StringTable expected;
+    CompleteInThreePasses(folder.PathOf(u"extract.dat"_qs), expected);
+    ASSERT_EQ(table.RowCount(), expected.RowCount());
+    for (int r = 0; r < table.RowCount(); ++r) EXPECT_EQ(table.Row(r), expected.Row(r)) << r;
+  }
+}
+
+TEST_F(Completion, AfterBadDataEveryRowIsStillFilled) {
+  try {
+    Complete(u"1,RE,42405,甲,3450101,Ａ\r\n1,TK,1,一\r\nx,TK,1,二\r\n2,RE,42405,乙,3450101,Ｂ\r\n"
+             "2,TK,1,三\r\n"_qs);
+    ADD_FAILURE() << "completed";
+  } catch (const tables::AppError& error) {
+    EXPECT_TRUE(error.Message().contains(u"「x」"_qs)) << error.Message().toStdString();
+  }
+  ASSERT_EQ(table.RowCount(), 3);
+  // Receipt 1 was not assembled: reading the next line's number failed first.
+  EXPECT_TRUE(table.Cell(12, 1).isEmpty());
+  EXPECT_EQ(table.Cell(2, 2), u"乙"_qs);
+  EXPECT_TRUE(table.Cell(12, 2).isEmpty());
 }
 
 TEST_F(Completion, AMonthOfOnlyHeadersHasNoReceipts) {
