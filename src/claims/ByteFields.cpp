@@ -1,6 +1,7 @@
 #include "claims/ByteFields.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "store/TextHelpers.h"
@@ -10,21 +11,43 @@ namespace claims {
 
 namespace {
 bool IsBlankByte(char c) { return c >= 1 && c <= ' '; }
+
+// Bytes that end an unquoted item: the comma and every byte up to the space.
+struct Stops {
+  bool stop[256] = {};
+  constexpr Stops() {
+    for (int b = 0; b <= ' '; ++b) stop[b] = true;
+    stop[static_cast<unsigned char>(',')] = true;
+  }
+};
+constexpr Stops kStops;
 }  // namespace
 
 void ByteFields::Split(QByteArrayView line, int maxFields) {
-  fields_.clear();
+  count_ = 0;
   unquoted_.clear();
   const char* p = line.data();
   const char* end = p + line.size();
   if (const void* nul = std::memchr(p, 0, line.size())) end = static_cast<const char*>(nul);
+  // A line of n bytes has at most n + 1 fields.
+  const size_t limit = maxFields < 0 ? static_cast<size_t>(end - p) + 1
+                                     : std::min(static_cast<size_t>(maxFields),
+                                                static_cast<size_t>(end - p) + 1);
+  if (capacity_ < limit) {
+    capacity_ = std::max(limit, capacity_ * 2);
+    fields_ = std::make_unique_for_overwrite<Span[]>(capacity_);
+  }
+  Span* out = fields_.get();
+  size_t n = 0;
   auto skipBlanks = [&] {
     while (p < end && IsBlankByte(*p)) ++p;
   };
   skipBlanks();
-  const size_t limit = maxFields < 0 ? SIZE_MAX : static_cast<size_t>(maxFields);
-  while (p < end && fields_.size() < limit) {
-    if (*p == '"') {
+  while (p < end && n < limit) {
+    if (*p == ',') {
+      // An empty item, the commonest field of a claims record.
+      out[n++] = {p, 0};
+    } else if (*p == '"') {
       // A quoted item runs to the next quote that is not doubled (or to the end of the line).
       const char* start = ++p;
       bool doubled = false;
@@ -39,33 +62,30 @@ void ByteFields::Split(QByteArrayView line, int maxFields) {
         }
         ++p;
       }
-      QByteArrayView item(start, p - start);
       if (doubled) {
-        // A QByteArray keeps its buffer when the vector moves it, so the view stays valid.
-        QByteArray plain = item.toByteArray();
+        // A QByteArray keeps its buffer when the vector moves it, so the span stays valid.
+        QByteArray plain(start, p - start);
         plain.replace("\"\"", "\"");
         unquoted_.push_back(std::move(plain));
-        item = QByteArrayView(unquoted_.back());
+        out[n++] = {unquoted_.back().constData(), unquoted_.back().size()};
+      } else {
+        out[n++] = {start, p - start};
       }
-      fields_.push_back(item);
       if (p < end) ++p;   // the closing quote
+      skipBlanks();
     } else {
       const char* start = p;
-      while (p < end && *p != ',' && static_cast<unsigned char>(*p) > ' ') ++p;
-      fields_.emplace_back(start, p - start);
+      while (p < end && !kStops.stop[static_cast<unsigned char>(*p)]) ++p;
+      out[n++] = {start, p - start};
+      skipBlanks();
     }
-    skipBlanks();
     if (p < end && *p == ',') {
-      if (p + 1 == end && fields_.size() < limit) fields_.emplace_back();
+      if (p + 1 == end && n < limit) out[n++] = {end, 0};
       ++p;
       skipBlanks();
     }
   }
-}
-
-QByteArrayView ByteFields::Field(int i) const {
-  if (i < 0 || i >= Count()) return {};
-  return fields_[i];
+  count_ = n;
 }
 
 bool IsAscii(QByteArrayView bytes) {

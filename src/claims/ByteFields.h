@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <memory>
 #include <vector>
 
 // Comma-text fields of a code page 932 line, split on its bytes. Every separator (comma,
@@ -16,12 +17,22 @@ class ByteFields {
   // Splits a line by the comma-text rules; a NUL byte ends the line. With maxFields, splitting
   // stops once that many fields are taken (the rest of the line is not looked at).
   void Split(QByteArrayView line, int maxFields = -1);
-  int Count() const { return static_cast<int>(fields_.size()); }
+  int Count() const { return static_cast<int>(count_); }
   // Field i (empty beyond the last). Quoted fields come with their inner quotes undoubled.
-  QByteArrayView Field(int i) const;
+  QByteArrayView Field(int i) const {
+    if (i < 0 || static_cast<size_t>(i) >= count_) return {};
+    return QByteArrayView(fields_[i].data, fields_[i].size);
+  }
 
  private:
-  std::vector<QByteArrayView> fields_;
+  struct Span {
+    const char* data;
+    qsizetype size;
+  };
+  // Grown as needed and never cleared: a line of many empty fields costs no initialising.
+  std::unique_ptr<Span[]> fields_;
+  size_t capacity_ = 0;
+  size_t count_ = 0;
   std::vector<QByteArray> unquoted_;   // storage of quoted fields that held doubled quotes
 };
 

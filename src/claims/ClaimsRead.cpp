@@ -1,5 +1,7 @@
 #include "claims/ClaimsRead.h"
 
+#include <cstring>
+
 #include "tables/TextFile.h"
 
 namespace claims {
@@ -29,15 +31,50 @@ const char* TypeName(int type) {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-void AppendField(const ByteFields& fields, int i, QByteArray& out) {
-  out.append(',');
-  AppendCanonical(fields.Field(i), out);
-}
+// Writes an extract line straight into the output buffer, sized beforehand for the longest
+// line it can be: a field never grows in its canonical form, and the fields written, each
+// with its comma, take no more room than they took in the claims line with its separators.
+class LineWriter {
+ public:
+  LineWriter(QByteArray& out, qsizetype bound) : out_(out), start_(out.size()) {
+    out_.resize(start_ + bound);
+    p_ = out_.data() + start_;
+  }
+  ~LineWriter() { out_.resize(p_ - out_.data()); }
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
 
-void AppendFieldWithoutSpaces(const ByteFields& fields, int i, QByteArray& out) {
-  out.append(',');
-  AppendWithoutSpaces(fields.Field(i), out);
-}
+  void Put(QByteArrayView bytes) {
+    std::memcpy(p_, bytes.data(), static_cast<size_t>(bytes.size()));
+    p_ += bytes.size();
+  }
+  // A comma, then the field in canonical form (spaces removed when asked).
+  void Field(QByteArrayView field, bool withoutSpaces = false) {
+    *p_++ = ',';
+    char* const mark = p_;
+    unsigned char high = 0;
+    for (char c : field) {
+      high |= static_cast<unsigned char>(c);
+      if (!(withoutSpaces && c == ' ')) *p_++ = c;
+    }
+    if (high < 0x80) return;
+    // Not ASCII: the decoded text, encoded again.
+    p_ = mark;
+    scratch_.resize(0);
+    if (withoutSpaces) {
+      AppendWithoutSpaces(field, scratch_);
+    } else {
+      AppendCanonical(field, scratch_);
+    }
+    Put(scratch_);
+  }
+
+ private:
+  QByteArray& out_;
+  qsizetype start_;
+  char* p_;
+  QByteArray scratch_;
+};
 
 }  // namespace
 
@@ -84,34 +121,40 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
       result.fileEntry = (shaho ? QStringLiteral("社保") : QStringLiteral("国保")) + u' ' + month;
       return result;
     }
-    case kRE:
-      ++state.receiptCounter;
-      state.receiptNo = QByteArray::number(state.receiptCounter);
-      out.append(state.receiptNo);
-      out.append(",RE");
-      for (int i : {3, 4, 6, 12}) AppendField(fields, i, out);
-      return result;
-    case kCZ:
-      out.append(state.receiptNo);
-      out.append(",CZ");
-      for (int i : {3, 4, 9, 45}) AppendField(fields, i, out);
-      for (int i = 16; i <= 43; i += 3) AppendFieldWithoutSpaces(fields, i, out);
-      return result;
     case kTK:
       // The whole line as read, its own commas and quotes included.
       out.append(state.receiptNo);
       out.append(',');
       AppendCanonical(line, out);
       return result;
-    default:   // KI
-      out.append(state.receiptNo);
-      out.append(",KI");
-      AppendField(fields, 2, out);
-      AppendField(fields, 4, out);
-      for (int i = 8; i <= 52; i += 4) AppendFieldWithoutSpaces(fields, i, out);
-      for (int i : {56, 60, 64, 70, 74, 78, 82}) AppendFieldWithoutSpaces(fields, i, out);
-      return result;
+    default:
+      break;
   }
+  if (type == kRE) {
+    ++state.receiptCounter;
+    state.receiptNo = QByteArray::number(state.receiptCounter);
+  }
+  LineWriter writer(out, state.receiptNo.size() + line.size() + 8);
+  writer.Put(state.receiptNo);
+  switch (type) {
+    case kRE:
+      writer.Put(",RE");
+      for (int i : {3, 4, 6, 12}) writer.Field(fields.Field(i));
+      break;
+    case kCZ:
+      writer.Put(",CZ");
+      for (int i : {3, 4, 9, 45}) writer.Field(fields.Field(i));
+      for (int i = 16; i <= 43; i += 3) writer.Field(fields.Field(i), true);
+      break;
+    default:   // KI
+      writer.Put(",KI");
+      writer.Field(fields.Field(2));
+      writer.Field(fields.Field(4));
+      for (int i = 8; i <= 52; i += 4) writer.Field(fields.Field(i), true);
+      for (int i : {56, 60, 64, 70, 74, 78, 82}) writer.Field(fields.Field(i), true);
+      break;
+  }
+  return result;
 }
 
 int HighestReceiptNumber(const QString& extractPath) {

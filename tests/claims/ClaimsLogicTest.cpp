@@ -6,6 +6,7 @@
 #include "claims/ClaimsRead.h"
 #include "support/TempFolder.h"
 #include "tables/AppError.h"
+#include "tables/CommaText.h"
 #include "tables/Cp932.h"
 
 using testing_support::Record;
@@ -21,6 +22,27 @@ QString ExtractOf(const QByteArray& claimsLine, claims::ReadState& state, int* m
   const claims::Extracted result = claims::ExtractRecord(line, state, fields, out);
   if (mismatch) *mismatch = result.mismatch;
   return tables::cp932::Decode(out);
+}
+
+// Splitting the bytes of a line must give the fields that splitting its decoded text gives.
+TEST(ByteFields, SplitLikeTheDecodedText) {
+  const QByteArray lines[] = {
+      "", " ", "a", "a,b", "a, b", "a b", "a,,b", "a,", ",a", ",", ",,", "a,  ", "\"\"",
+      "\"a,b\",c", "\"a\"\"b\",c", "\"unterminated,x", "\"a\"b", "a\"b,c", "\t a \t,\r b",
+      "RE,1,,\x8e\x52\x93\x63\x81\x40\x91\xbe\x98\x59,x", "\x81,\x81\x20\x82",
+      "\xff\xfd,\xa0 \x80", QByteArray("a,b\0,c", 7), "\x95\x5c,\x83\x5c\x83\x74\x83\x67",
+  };
+  claims::ByteFields fields;
+  for (const QByteArray& line : lines) {
+    SCOPED_TRACE(line.toStdString());
+    const QStringList expected = tables::SplitCommaText(tables::cp932::Decode(line));
+    for (int limit : {-1, 2, 100}) {
+      fields.Split(line, limit);
+      QStringList got;
+      for (int i = 0; i < fields.Count(); ++i) got << claims::DecodeField(fields.Field(i));
+      EXPECT_EQ(got, limit < 0 ? expected : expected.mid(0, limit)) << "limit " << limit;
+    }
+  }
 }
 
 TEST(ExtractRecord, TurnsEachHandledRecordIntoItsExtractLine) {
