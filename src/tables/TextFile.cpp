@@ -156,7 +156,9 @@ void TextFileWriter::WriteRawLine(QByteArrayView bytes) {
 void TextFileWriter::Commit() {
   if (committed_) return;
   Flush();
-  if (!file_->commit()) throw FileWriteError(path_);
+  // commit() renames even when the last buffered bytes could not be written (a full disk):
+  // flush first, so a short file never replaces the old one.
+  if (!file_->flush() || !file_->commit()) throw FileWriteError(path_);
   committed_ = true;
   ApplyFileMode(path_, mode_);
 }

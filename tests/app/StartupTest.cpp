@@ -49,6 +49,7 @@ TEST_F(StartupTest, FirstRunCreatesTheWorkFolderAndAnEmptyMemoAndOpensSettings) 
   EXPECT_EQ(form1->SG[1].RowCount(), 1);
   EXPECT_EQ(form1->SG[6].RowCount(), 1);
   EXPECT_FALSE(form2->isVisible());
+  Screenshot(QStringLiteral("settings-first-run"));
 }
 
 TEST_F(StartupTest, RestoredHeaderDisablesReadingAndCompletion) {
