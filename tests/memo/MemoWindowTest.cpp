@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -424,14 +425,20 @@ TEST_F(MemoWindowTest, NoPrinterGivesAMessage) {
   StartProgram();
   folder.Write(kMemo, "{\\rtf1 memo\\par}");
   Click(form1->Button15);
+  const QString message =
+      u"プリンターが見つかりません。プリンターを接続・設定してから、もう一度印刷してください。"_s;
+  // On a machine without printers, the printer as Qt gives it.
+  if (QPrinterInfo::availablePrinters().isEmpty()) {
+    Click(form2->Button2);
+    EXPECT_EQ(dialogs.Messages(), QStringList{message});
+    dialogs.ClearRecord();
+  }
   // What Qt gives when the system has no printer: PDF output without a file.
   form2->Printer().setOutputFormat(QPrinter::PdfFormat);
   form2->Printer().setOutputFileName({});
   Click(form2->Button2);
-  EXPECT_EQ(
-      dialogs.Messages(),
-      QStringList{
-          u"プリンターが見つかりません。プリンターを接続・設定してから、もう一度印刷してください。"_s});
+  EXPECT_EQ(dialogs.Messages(), QStringList{message});
+  EXPECT_TRUE(QDir(folder.Path()).entryList({u"*.pdf"_s}, QDir::Files).isEmpty());
 }
 
 // --- The faults mended ----------------------------------------------------------------------
