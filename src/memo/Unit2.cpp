@@ -81,6 +81,9 @@ void TForm2::closeEvent(QCloseEvent* event) {
 
 void TForm2::FormShow() {
   PageControl1->setCurrentIndex(0);
+  // Without the program folder (shown other than through メモ表示) there is no memo file to
+  // create: never one in the current folder.
+  if (Label1->text().isEmpty()) return;
   const QString path = MemoPath();
   if (QFileInfo::exists(path)) return;
   RichEdit1->ClearAll();
@@ -88,6 +91,7 @@ void TForm2::FormShow() {
 }
 
 void TForm2::StoreMemo() {
+  if (Label1->text().isEmpty()) return;
   const QString path = MemoPath();
   if (!RichEdit1->PlainText().isEmpty()) {
     RichEdit1->SaveToFile(path);

@@ -287,6 +287,20 @@ TEST_F(MemoWindowTest, ShowingTheWindowWithNoFileCreatesAnEmptyRtfFile) {
   EXPECT_TRUE(form2->RichEdit1->PlainText().isEmpty());
 }
 
+TEST_F(MemoWindowTest, AWindowShownWithoutTheProgramFolderWritesNoFile) {
+  // Shown other than through メモ表示, the window knows no memo path: nothing is written in
+  // the current folder, neither on showing nor on closing.
+  Create();
+  ASSERT_TRUE(QDir().mkpath(folder.PathOf(u"cwd"_s)));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(folder.PathOf(u"cwd"_s)));
+  form2->show();
+  Type(u"x"_s);
+  form2->close();
+  QDir::setCurrent(before);
+  EXPECT_TRUE(QDir(folder.PathOf(u"cwd"_s)).isEmpty());
+}
+
 TEST_F(MemoWindowTest, ShowingTheMemoAgainReplacesTheBoxWithTheFile) {
   StartProgram();
   folder.Write(kMemo, "{\\rtf1 saved\\par}");
