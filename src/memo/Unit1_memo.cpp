@@ -1,6 +1,5 @@
 // Memo capture: the check page's results appended to the memo file, and the memo window opened.
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
 
