@@ -83,6 +83,9 @@ void TForm1::WireEvents() {
   // Check page: patient detail.
 
   // Memo capture.
+  On(Button13, &QPushButton::clicked, &TForm1::Button13Click);
+  On(Button20, &QPushButton::clicked, &TForm1::Button20Click);
+  On(Button15, &QPushButton::clicked, &TForm1::Button15Click);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -24,11 +24,29 @@ class TForm2 : public QWidget, public Ui::TForm2 {
   // The memo path: the program folder in Label1, then "メモ.rtf".
   QString MemoPath() const;
 
+  void FormShow();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void WireEvents();
+  template <class Sender, class Signal>
+  void On(Sender* sender, Signal signal, void (TForm2::*handler)());
+
+  // Saves the box to the memo file, or deletes the file when the box is empty.
+  void StoreMemo();
+  // Prints the box's document as one job bearing the title.
+  void PrintMemo(const QString& title);
+  QString FileStamp() const;
+
   std::unique_ptr<QPrinter> printer_;
 };

@@ -1,0 +1,94 @@
+// Memo capture: the check page's results appended to the memo file, and the memo window opened.
+#include <QFileInfo>
+#include <QScreen>
+#include <algorithm>
+
+#include "app/Unit1.h"
+#include "memo/MemoEntry.h"
+#include "memo/Unit2.h"
+#include "store/Paths.h"
+#include "store/TextHelpers.h"
+
+namespace {
+
+// Replaces the box's content with the memo file's, or empties it when there is no file.
+void LoadMemo(ui::RichEdit* box, const QString& path) {
+  if (QFileInfo::exists(path))
+    box->LoadFromFile(path);
+  else
+    box->ClearAll();
+}
+
+// Appends an entry to the memo file through the memo buffer. While the memo window is shown,
+// its box gets the entry too, so that closing the window keeps it.
+void AppendEntry(TForm1& form, const QStringList& lines) {
+  const QString path = store::MemoFilePath(form.ProgramFolder);
+  const QString text = lines.join(u'\n');
+  LoadMemo(form.RichEdit1, path);
+  form.RichEdit1->AppendLines(text);
+  form.RichEdit1->SaveToFile(path);
+  if (form.Form2 && form.Form2->isVisible()) form.Form2->RichEdit1->AppendLines(text);
+}
+
+// Places the memo window beside the main window: at its right when there is room on the
+// screen, otherwise at its left, always inside the screen.
+void PlaceBeside(QWidget* window, const QWidget* main) {
+  const QRect mainFrame = main->frameGeometry();
+  // Before its first showing the window has no frame yet: take the main window's.
+  const QSize size = window->size() + (mainFrame.size() - main->size());
+  QPoint at(mainFrame.right() + 1, mainFrame.top());
+  if (const QScreen* screen = main->screen()) {
+    const QRect area = screen->availableGeometry();
+    if (at.x() + size.width() > area.right() + 1) at.setX(mainFrame.left() - size.width());
+    at.setX(
+        std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    at.setY(
+        std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+  }
+  window->move(at);
+}
+
+}  // namespace
+
+void TForm1::Button13Click() {
+  if (store::RemoveSpaces(Label13->text()).isEmpty()) {
+    ui::Dialogs().ShowMessage(QStringLiteral("メモに追加する内容がありません。"));
+    return;
+  }
+  const tables::StringTable& patients = SG[7];
+  const int row = StringGrid7->Row();
+
+  memo::DetailCapture capture;
+  capture.timeStamp = store::TimeStamp();
+  capture.name = patients.Cell(0, row);
+  capture.birthDate = patients.Cell(1, row);
+  capture.searchText = Edit3->text();
+  for (int i = 0; i < ListBox2->count(); ++i) {
+    capture.days << ListBox2->item(i)->text();
+    if (ListBox2->item(i)->isSelected() && capture.selectedDay < 0) capture.selectedDay = i;
+  }
+  capture.additions = Memo2->toPlainText();
+  capture.summary = Memo3->toPlainText();
+  AppendEntry(*this, memo::DetailEntry(capture));
+}
+
+void TForm1::Button20Click() {
+  const tables::StringTable& patients = SG[7];
+  if (store::RemoveSpaces(patients.Cell(0, 1)).isEmpty()) return;
+
+  std::vector<memo::Patient> rows;
+  rows.reserve(static_cast<size_t>(patients.RowCount()));
+  for (int row = 1; row < patients.RowCount(); ++row)
+    rows.push_back({patients.Cell(0, row), patients.Cell(1, row)});
+  AppendEntry(*this, memo::PatientListEntry(store::TimeStamp(), CheckListBox1->CheckedItems(),
+                                            Edit3->text(), rows));
+}
+
+void TForm1::Button15Click() {
+  Form2->Label1->setText(ProgramFolder);
+  LoadMemo(Form2->RichEdit1, Form2->MemoPath());
+  if (!Form2->isVisible()) PlaceBeside(Form2, this);
+  Form2->show();
+  Form2->raise();
+  Form2->activateWindow();
+}

@@ -1,0 +1,693 @@
+// Memo capture from the check page and the memo window, driven through the real windows.
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <csignal>
+
+#include "memo/MemoEntry.h"
+#include "store/TextHelpers.h"
+#include "support/WindowFixture.h"
+#include "tables/AppError.h"
+#include "ui/QtPrinters.h"
+
+using namespace Qt::StringLiterals;
+using testing_support::Sjis;
+
+namespace {
+
+const QString kMemo = u"メモ.rtf"_s;
+
+const QByteArray kMaster =
+    Sjis(u"\"調剤行為コード\",\"調剤行為名\"\r\n\"450000870\",\"一包化加算\"\r\n"_s);
+
+const QString kAdditions =
+    u"【調剤料加算】\n1 一包化加算 (450000870)\n15 一包化加算 (450000870)\n"_s;
+
+QDateTime At(int hour, int minute, int second) {
+  return QDateTime(QDate(2024, 11, 1), QTime(hour, minute, second));
+}
+
+class MemoWindowTest : public testing_support::WindowTest {
+ protected:
+  void SetUp() override {
+    store::SetClock([] { return At(9, 5, 7); });
+  }
+  void TearDown() override {
+    store::SetClock({});
+    WindowTest::TearDown();
+  }
+
+  void StartProgram() {
+    StartWithMaster(kMaster);
+    form1->SelectPage(2);
+  }
+
+  // The patient list as a query leaves it: header row, then name and birth date and the hidden
+  // receipt row number.
+  void ShowPatients(const std::vector<std::pair<QString, QString>>& patients) {
+    tables::StringTable& list = form1->SG[7];
+    list.Reset(0, 0, 3, static_cast<int>(patients.size()) + 1);
+    list.SetCell(0, 0, u"患者名"_s);
+    list.SetCell(1, 0, u"生年月日"_s);
+    for (size_t i = 0; i < patients.size(); ++i) {
+      const int row = static_cast<int>(i) + 1;
+      list.SetCell(0, row, patients[i].first);
+      list.SetCell(1, row, patients[i].second);
+      list.SetCell(2, row, QString::number(row));
+    }
+    form1->Grid(7)->Sync();
+  }
+
+  // The detail panes showing the patient of a patient-list row.
+  void ShowDetail(int row, const QStringList& days, const QString& additions,
+                  const QString& summary) {
+    form1->Grid(7)->Sync();
+    form1->Grid(7)->SetRow(row);
+    const tables::StringTable& list = form1->SG[7];
+    form1->Label13->setText(list.Cell(0, row) + u" ("_s + list.Cell(1, row) + u")"_s);
+    form1->ListBox2->clear();
+    form1->ListBox2->addItems(days);
+    form1->Memo2->setPlainText(additions);
+    form1->Memo3->setPlainText(summary);
+  }
+
+  // Two patients, the first shown in the panes with two days and two summary lines.
+  void ShowFirstPatient() {
+    ShowPatients({{u"山田　花子"_s, u"S45.01.23"_s}, {u"佐藤　一郎"_s, u"H02.12.31"_s}});
+    ShowDetail(1, {u"1"_s, u"15"_s}, kAdditions, u"一包化理由：嚥下困難\n残薬調整あり"_s);
+  }
+
+  void Tick(const QStringList& items, const QList<int>& ticked) {
+    form1->CheckListBox1->SetItems(items);
+    for (int i : ticked) form1->CheckListBox1->SetChecked(i, true);
+  }
+
+  void Click(QPushButton* button) { button->click(); }
+
+  QStringList MemoFileLines() {
+    ui::RichEdit box;
+    box.LoadFromFile(folder.PathOf(kMemo));
+    return memo::PaneLines(box.PlainText());
+  }
+  QStringList BoxLines() { return memo::PaneLines(form2->RichEdit1->PlainText()); }
+  void Type(const QString& text) {
+    form2->RichEdit1->moveCursor(QTextCursor::End);
+    form2->RichEdit1->insertPlainText(text);
+  }
+};
+
+const QStringList kFirstDetail = {u"-------- 2024/11/01_09:05:07 --------"_s,
+                                  u"【患者】山田　花子 (S45.01.23)"_s,
+                                  u"調剤日　：1,15"_s,
+                                  u"【調剤料加算】"_s,
+                                  u"1 一包化加算 (450000870)"_s,
+                                  u"15 一包化加算 (450000870)"_s,
+                                  u""_s,
+                                  u"レセ摘要："_s,
+                                  u"一包化理由：嚥下困難"_s,
+                                  u"残薬調整あり"_s,
+                                  u""_s};
+
+// --- Capture -------------------------------------------------------------------------------
+
+TEST_F(MemoWindowTest, FirstCaptureWithNoMemoFileCreatesItWithThatEntryOnly) {
+  StartProgram();
+  // Start-up leaves an empty memo file; a first capture starts from it as from no file.
+  EXPECT_TRUE(folder.Exists(kMemo));
+  EXPECT_EQ(folder.Read(kMemo), QByteArray());
+  ShowFirstPatient();
+  Click(form1->Button13);
+  EXPECT_EQ(MemoFileLines(), kFirstDetail);
+
+  ASSERT_TRUE(QFile::remove(folder.PathOf(kMemo)));
+  Click(form1->Button13);
+  EXPECT_EQ(MemoFileLines(), kFirstDetail);
+  EXPECT_TRUE(folder.Read(kMemo).startsWith("{\\rtf1"));
+  EXPECT_EQ(folder.Mode(kMemo), 0600);
+  EXPECT_TRUE(dialogs.Messages().isEmpty());
+}
+
+TEST_F(MemoWindowTest, TwoCapturesGiveTwoEntriesInOrder) {
+  StartProgram();
+  ShowFirstPatient();
+  Tick({u"450000870　一包化加算"_s}, {0});
+  Click(form1->Button13);
+  store::SetClock([] { return At(10, 0, 1); });
+  Click(form1->Button20);
+  EXPECT_EQ(MemoFileLines(),
+            kFirstDetail + QStringList({u"--（患者一覧）-- 2024/11/01_10:00:01 --------"_s,
+                                        u"450000870　一包化加算"_s, u"山田　花子 (S45.01.23)"_s,
+                                        u"佐藤　一郎 (H02.12.31)"_s, u""_s, u""_s}));
+}
+
+TEST_F(MemoWindowTest, AfterATextSearchBothEntriesNameTheSearchText) {
+  StartProgram();
+  ShowFirstPatient();
+  Tick({u"450000870　一包化加算"_s}, {0});
+  form1->Edit3->setText(u" 嚥下 困難"_s);
+  Click(form1->Button13);
+  Click(form1->Button20);
+  QStringList expected = kFirstDetail;
+  expected.insert(2, u"《検索文字》 嚥下 困難"_s);
+  expected << u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s << u"《検索文字》 嚥下 困難"_s
+           << u"山田　花子 (S45.01.23)"_s << u"佐藤　一郎 (H02.12.31)"_s << u""_s << u""_s;
+  EXPECT_EQ(MemoFileLines(), expected);
+}
+
+TEST_F(MemoWindowTest, AfterAnExtractionTheListEntryNamesTheTickedAdditions) {
+  StartProgram();
+  ShowFirstPatient();
+  Tick({u"450000870　一包化加算  【嚥下】"_s, u"450000100　服薬管理指導料"_s,
+        u"450000200　外来服薬支援料,１"_s},
+       {0, 2});
+  form1->Edit3->clear();
+  Click(form1->Button13);
+  Click(form1->Button20);
+  EXPECT_EQ(MemoFileLines(),
+            kFirstDetail +
+                QStringList({u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s,
+                             u"450000870　一包化加算  【嚥下】"_s, u"450000200　外来服薬支援料"_s,
+                             u"１"_s, u"山田　花子 (S45.01.23)"_s, u"佐藤　一郎 (H02.12.31)"_s,
+                             u""_s, u""_s}));
+}
+
+TEST_F(MemoWindowTest, OneDaySelectedNamesThatDayOnly) {
+  StartProgram();
+  ShowFirstPatient();
+  form1->ListBox2->setCurrentRow(1);
+  form1->Memo2->setPlainText(u"【調剤料加算】\n15 一包化加算 (450000870)\n"_s);
+  Click(form1->Button13);
+  EXPECT_EQ(
+      MemoFileLines(),
+      (QStringList{u"-------- 2024/11/01_09:05:07 --------"_s, u"【患者】山田　花子 (S45.01.23)"_s,
+                   u"調剤日　：15"_s, u"【調剤料加算】"_s, u"15 一包化加算 (450000870)"_s, u""_s,
+                   u"レセ摘要："_s, u"一包化理由：嚥下困難"_s, u"残薬調整あり"_s, u""_s}));
+}
+
+TEST_F(MemoWindowTest, AReceiptWithoutSummaryLinesEndsWithTwoEmptyLines) {
+  StartProgram();
+  ShowPatients({{u"山田　花子"_s, u"S45.01.23"_s}});
+  ShowDetail(1, {u"3"_s}, u""_s, u""_s);
+  Click(form1->Button13);
+  EXPECT_EQ(MemoFileLines(), (QStringList{u"-------- 2024/11/01_09:05:07 --------"_s,
+                                          u"【患者】山田　花子 (S45.01.23)"_s, u"調剤日　：3"_s,
+                                          u""_s, u"レセ摘要："_s, u""_s, u""_s}));
+}
+
+TEST_F(MemoWindowTest, TheCurrentRowOfThePatientListIsCaptured) {
+  StartProgram();
+  // A patient with two receipts takes two rows; the second row is the one shown.
+  ShowPatients({{u"山田　花子"_s, u"S45.01.23"_s},
+                {u"佐藤　一郎"_s, u"H02.12.31"_s},
+                {u"佐藤　一郎"_s, u"H02.12.31"_s}});
+  ShowDetail(3, {u"20"_s}, u""_s, u"二枚目"_s);
+  Click(form1->Button13);
+  Click(form1->Button20);
+  const QStringList lines = MemoFileLines();
+  EXPECT_EQ(lines.mid(0, 3), (QStringList{u"-------- 2024/11/01_09:05:07 --------"_s,
+                                          u"【患者】佐藤　一郎 (H02.12.31)"_s, u"調剤日　：20"_s}));
+  EXPECT_EQ(
+      lines.mid(lines.indexOf(u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s)),
+      (QStringList{u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s, u"山田　花子 (S45.01.23)"_s,
+                   u"佐藤　一郎 (H02.12.31)"_s, u"佐藤　一郎 (H02.12.31)"_s, u""_s, u""_s}));
+}
+
+TEST_F(MemoWindowTest, NothingToCapture) {
+  StartProgram();
+  folder.Write(kMemo, "{\\rtf1 before\\par}");
+  // No patient shown: a message, the file untouched.
+  ShowPatients({{u"山田　花子"_s, u"S45.01.23"_s}});
+  form1->Label13->setText(u"  "_s);
+  Click(form1->Button13);
+  EXPECT_EQ(dialogs.Messages(), QStringList{u"メモに追加する内容がありません。"_s});
+  // An empty patient list (as on entering the check page): nothing at all.
+  form1->SG[7].Reset(0, 0, 2, 2);
+  Click(form1->Button20);
+  EXPECT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(folder.Read(kMemo), QByteArray("{\\rtf1 before\\par}"));
+}
+
+TEST_F(MemoWindowTest, ACaptureKeepsTheMemoThatIsThere) {
+  StartProgram();
+  folder.Write(kMemo, Sjis(u"以前のメモ\r\n"_s));  // a memo that is not RTF loads as text
+  ShowFirstPatient();
+  Click(form1->Button13);
+  EXPECT_EQ(MemoFileLines(), QStringList{u"以前のメモ"_s} + kFirstDetail);
+}
+
+// --- The memo window -------------------------------------------------------------------------
+
+TEST_F(MemoWindowTest, ShowingTheMemoLoadsTheFileBesideTheMainWindow) {
+  StartProgram();
+  folder.Write(kMemo, "{\\rtf1\\ansi\\ansicpg932 first line\\par second\\par}");
+  form1->setMinimumSize(0, 0);
+  form1->setGeometry(10, 20, 60, 300);
+  Click(form1->Button15);
+  ASSERT_TRUE(form2->isVisible());
+  EXPECT_EQ(form2->Label1->text(), folder.Path());
+  EXPECT_EQ(form2->MemoPath(), folder.PathOf(kMemo));
+  EXPECT_EQ(form2->PageControl1->currentIndex(), 0);
+  EXPECT_EQ(BoxLines(), (QStringList{u"first line"_s, u"second"_s}));
+  // At the right of the main window, top edges level.
+  EXPECT_EQ(form2->frameGeometry().left(), form1->frameGeometry().right() + 1);
+  EXPECT_EQ(form2->frameGeometry().top(), form1->frameGeometry().top());
+  EXPECT_FALSE(form2->isModal());
+
+  // No room at the right of the screen: at the left.
+  Click(form2->Button1);
+  const QRect screen = form1->screen()->availableGeometry();
+  ASSERT_GE(screen.width(), 800);
+  form1->move(screen.right() + 1 - form1->frameGeometry().width() - 20, 20);
+  Click(form1->Button15);
+  EXPECT_EQ(form2->frameGeometry().right(), form1->frameGeometry().left() - 1);
+  EXPECT_EQ(form2->frameGeometry().top(), form1->frameGeometry().top());
+}
+
+TEST_F(MemoWindowTest, ShowingTheWindowWithNoFileCreatesAnEmptyRtfFile) {
+  StartProgram();
+  ASSERT_TRUE(QFile::remove(folder.PathOf(kMemo)));
+  Click(form1->Button15);
+  ASSERT_TRUE(folder.Exists(kMemo));
+  EXPECT_TRUE(folder.Read(kMemo).startsWith("{\\rtf1"));
+  EXPECT_EQ(folder.Mode(kMemo), 0600);
+  EXPECT_TRUE(MemoFileLines().isEmpty());
+  EXPECT_TRUE(form2->RichEdit1->PlainText().isEmpty());
+}
+
+TEST_F(MemoWindowTest, AWindowShownWithoutTheProgramFolderWritesNoFile) {
+  // Shown other than through メモ表示, the window knows no memo path: nothing is written in
+  // the current folder, neither on showing nor on closing.
+  Create();
+  ASSERT_TRUE(QDir().mkpath(folder.PathOf(u"cwd"_s)));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(folder.PathOf(u"cwd"_s)));
+  form2->show();
+  Type(u"x"_s);
+  form2->close();
+  QDir::setCurrent(before);
+  EXPECT_TRUE(QDir(folder.PathOf(u"cwd"_s)).isEmpty());
+}
+
+TEST_F(MemoWindowTest, ShowingTheMemoAgainReplacesTheBoxWithTheFile) {
+  StartProgram();
+  folder.Write(kMemo, "{\\rtf1 saved\\par}");
+  Click(form1->Button15);
+  Type(u"typed, not saved"_s);
+  folder.Write(kMemo, "{\\rtf1 saved\\par written meanwhile\\par}");
+  Click(form1->Button15);
+  EXPECT_TRUE(form2->isVisible());
+  EXPECT_EQ(BoxLines(), (QStringList{u"saved"_s, u"written meanwhile"_s}));
+}
+
+TEST_F(MemoWindowTest, CloseSavesTheBoxAndHides) {
+  StartProgram();
+  folder.Write(kMemo, "{\\rtf1 saved\\par}");
+  Click(form1->Button15);
+  Type(u"追記"_s);
+  Click(form2->Button1);
+  EXPECT_FALSE(form2->isVisible());
+  EXPECT_EQ(MemoFileLines(), (QStringList{u"saved"_s, u"追記"_s}));
+  EXPECT_EQ(folder.Mode(kMemo), 0600);
+}
+
+TEST_F(MemoWindowTest, ClearThenCloseDeletesTheFile) {
+  StartProgram();
+  folder.Write(kMemo, "{\\rtf1 saved\\par}");
+  Click(form1->Button15);
+  dialogs.AnswerNo();
+  Click(form2->Button7);
+  EXPECT_EQ(BoxLines(), QStringList{u"saved"_s});
+  dialogs.AnswerYes();
+  Click(form2->Button7);
+  EXPECT_EQ(dialogs.Questions(), QStringList(2, u"メモを全てクリアします。よろしいですか？"_s));
+  EXPECT_TRUE(form2->RichEdit1->PlainText().isEmpty());
+  // Nothing happens to the file until the window is closed.
+  EXPECT_EQ(folder.Read(kMemo), QByteArray("{\\rtf1 saved\\par}"));
+  Click(form2->Button1);
+  EXPECT_FALSE(folder.Exists(kMemo));
+  EXPECT_FALSE(form2->isVisible());
+}
+
+TEST_F(MemoWindowTest, EmptyMemoRefusesPrintAndExport) {
+  StartProgram();
+  Click(form1->Button15);
+  Click(form2->Button2);
+  Click(form2->Button4);
+  EXPECT_EQ(dialogs.Messages(),
+            (QStringList{u"印刷する内容がありません。"_s, u"出力する内容がありません。"_s}));
+}
+
+TEST_F(MemoWindowTest, ExportProposesTheStampedNameAndSavesUnderTheNameChosen) {
+  store::SetClock([] { return QDateTime(QDate(2012, 6, 1), QTime(9, 5, 3)); });
+  StartProgram();
+  folder.Write(kMemo, Sjis(u"書き出すメモ"_s));
+  Click(form1->Button15);
+
+  // Cancelled: nothing written, nothing said.
+  dialogs.CancelFile();
+  Click(form2->Button4);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].kind, testing_support::ShownDialog::Kind::SaveFile);
+  EXPECT_EQ(dialogs.Shown()[0].text, u"RTFファイル|*.rtf"_s);
+  EXPECT_EQ(dialogs.Shown()[0].fileName, u"レセチェックメモ_20120601_090503.rtf"_s);
+
+  // A name typed without an extension is used as it is; an existing file is replaced.
+  const QString target = folder.PathOf(u"出力/チェック結果"_s);
+  ASSERT_TRUE(QDir().mkpath(folder.PathOf(u"出力"_s)));
+  folder.Write(u"出力/チェック結果"_s, "old");
+  dialogs.ChooseFile(target);
+  Click(form2->Button4);
+  EXPECT_EQ(QDir(folder.PathOf(u"出力"_s)).entryList(QDir::Files), QStringList{u"チェック結果"_s});
+  ui::RichEdit exported;
+  exported.LoadFromFile(target);
+  EXPECT_EQ(exported.PlainText(), u"書き出すメモ\n"_s);
+  EXPECT_TRUE(folder.Read(u"出力/チェック結果"_s).startsWith("{\\rtf1"));
+  EXPECT_EQ(dialogs.LastMessage(),
+            u"ファイル(RTF形式)を出力しました。Wordなどで開くことができます。"_s);
+}
+
+TEST_F(MemoWindowTest, LastAndFirstMoveTheCaretAndTheView) {
+  StartProgram();
+  QString text;
+  for (int i = 1; i <= 120; ++i) text += u"行 %1\r\n"_s.arg(i);
+  folder.Write(kMemo, text.toUtf8());
+  Click(form1->Button15);
+  QApplication::processEvents();
+  QScrollBar* bar = form2->RichEdit1->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  form2->Button1->setFocus();
+
+  Click(form2->Button5);
+  QTextCursor cursor = form2->RichEdit1->textCursor();
+  EXPECT_EQ(cursor.block().text(), u"行 120"_s);
+  EXPECT_EQ(cursor.positionInBlock(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_EQ(form2->focusWidget(), form2->Button1);  // 最後 leaves the focus where it was
+
+  Click(form2->Button6);
+  EXPECT_EQ(form2->RichEdit1->textCursor().position(), 0);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(form2->focusWidget(), form2->RichEdit1);
+}
+
+TEST_F(MemoWindowTest, LastOnAOneLineMemoPutsTheCaretAtItsStart) {
+  StartProgram();
+  folder.Write(kMemo, "{\\rtf1 only line\\par}");
+  Click(form1->Button15);
+  form2->RichEdit1->moveCursor(QTextCursor::End);
+  Click(form2->Button5);
+  EXPECT_EQ(form2->RichEdit1->textCursor().position(), 0);
+}
+
+TEST_F(MemoWindowTest, LastGoesToTheStartOfTheLastWrappedLine) {
+  StartProgram();
+  QString words;
+  for (int i = 0; i < 200; ++i) words += u"word%1 "_s.arg(i);
+  folder.Write(kMemo, words.toUtf8());
+  Click(form1->Button15);
+  QApplication::processEvents();
+  Click(form2->Button5);
+  const QTextCursor cursor = form2->RichEdit1->textCursor();
+  ASSERT_GT(cursor.block().layout()->lineCount(), 1);
+  const QTextLine last = cursor.block().layout()->lineAt(cursor.block().layout()->lineCount() - 1);
+  EXPECT_EQ(cursor.positionInBlock(), last.textStart());
+}
+
+TEST_F(MemoWindowTest, PrinterSetUpRunsOnThePrinterThatPrints) {
+  StartProgram();
+  Click(form1->Button15);
+  dialogs.AcceptPrinterSetup(false);
+  Click(form2->Button3);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].kind, testing_support::ShownDialog::Kind::PrinterSetup);
+}
+
+TEST_F(MemoWindowTest, NoPrinterGivesAMessage) {
+  StartProgram();
+  folder.Write(kMemo, "{\\rtf1 memo\\par}");
+  Click(form1->Button15);
+  const QString message =
+      u"プリンターが見つかりません。プリンターを接続・設定してから、もう一度印刷してください。"_s;
+  // On a machine without printers, the printer as Qt gives it.
+  if (QPrinterInfo::availablePrinters().isEmpty()) {
+    Click(form2->Button2);
+    EXPECT_EQ(dialogs.Messages(), QStringList{message});
+    dialogs.ClearRecord();
+  }
+  // What Qt gives when the system has no printer: PDF output without a file.
+  form2->Printer().setOutputFormat(QPrinter::PdfFormat);
+  form2->Printer().setOutputFileName({});
+  Click(form2->Button2);
+  EXPECT_EQ(dialogs.Messages(), QStringList{message});
+  EXPECT_TRUE(QDir(folder.Path()).entryList({u"*.pdf"_s}, QDir::Files).isEmpty());
+}
+
+// --- The faults mended ----------------------------------------------------------------------
+
+TEST_F(MemoWindowTest, ACaptureWhileTheWindowIsShownAppearsThereAndSurvivesClosing) {
+  StartProgram();
+  folder.Write(kMemo, "{\\rtf1 saved\\par}");
+  Click(form1->Button15);
+  Type(u"手で書いた行"_s);
+  ShowFirstPatient();
+  Click(form1->Button13);
+  // The file gets the entry after what was saved; the window shows it after the typed line.
+  EXPECT_EQ(MemoFileLines(), QStringList{u"saved"_s} + kFirstDetail);
+  EXPECT_EQ(BoxLines(), QStringList({u"saved"_s, u"手で書いた行"_s}) + kFirstDetail);
+  Click(form2->Button1);
+  EXPECT_EQ(MemoFileLines(), QStringList({u"saved"_s, u"手で書いた行"_s}) + kFirstDetail);
+
+  // A capture while the window is hidden does not touch the hidden box.
+  form2->RichEdit1->ClearAll();
+  Click(form1->Button13);
+  EXPECT_TRUE(form2->RichEdit1->PlainText().isEmpty());
+}
+
+TEST_F(MemoWindowTest, TheCloseBoxDoesWhatCloseDoes) {
+  StartProgram();
+  folder.Write(kMemo, "{\\rtf1 saved\\par}");
+  Click(form1->Button15);
+  Type(u"閉じる前の編集"_s);
+  EXPECT_TRUE(form2->close());
+  EXPECT_FALSE(form2->isVisible());
+  EXPECT_EQ(MemoFileLines(), (QStringList{u"saved"_s, u"閉じる前の編集"_s}));
+
+  // Emptied and closed by the box: the file goes.
+  Click(form1->Button15);
+  dialogs.AnswerYes();
+  Click(form2->Button7);
+  EXPECT_TRUE(form2->close());
+  EXPECT_FALSE(folder.Exists(kMemo));
+}
+
+TEST_F(MemoWindowTest, AFailedSaveKeepsTheOldMemoAndTheWindow) {
+  StartProgram();
+  const QByteArray old = "{\\rtf1 saved\\par}";
+  folder.Write(kMemo, old);
+  Click(form1->Button15);
+  for (int i = 0; i < 200; ++i) Type(u"患者の行 %1\n"_s.arg(i));
+  dialogs.AllowErrors();
+
+  // A file size limit makes the write fail, for root too.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Click(form2->Button1);
+  const bool closed = form2->close();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(form2->isVisible());
+  EXPECT_EQ(folder.Read(kMemo), old);
+  EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList{kMemo});
+  const QString error = tables::FileWriteError(folder.PathOf(kMemo)).Message();
+  EXPECT_EQ(dialogs.Errors(), (QStringList{error, error}));
+  EXPECT_EQ(BoxLines().size(), 201);
+}
+
+// --- Printing --------------------------------------------------------------------------------
+
+QString RunTool(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString()
+                  << " failed: " << process.readAllStandardError().toStdString();
+    return {};
+  }
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+struct Word {
+  QString text;
+  QRectF box;  // points from the page's top left
+  int page;
+};
+
+// The words of a PDF with their boxes, as pdftotext finds them.
+std::vector<Word> PdfWords(const QString& pdf) {
+  const QString html = RunTool(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+  std::vector<Word> words;
+  int page = 0;
+  static const QRegularExpression tag(
+      uR"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
+  for (auto it = tag.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    if (m.captured(0).startsWith(u"<page"_s)) {
+      ++page;
+      continue;
+    }
+    words.push_back({m.captured(5),
+                     QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                     page});
+  }
+  return words;
+}
+
+// The bounding box of the ink on each page, rendered at the given resolution.
+std::vector<QRect> InkBoxes(const QString& pdf, int dpi, const QString& prefix) {
+  RunTool(u"pdftoppm"_s, {u"-r"_s, QString::number(dpi), u"-gray"_s, u"-png"_s, pdf, prefix});
+  const QFileInfo info(prefix);
+  QStringList pages =
+      QDir(info.path()).entryList({info.fileName() + u"-*.png"_s}, QDir::Files, QDir::Name);
+  std::vector<QRect> boxes;
+  for (const QString& name : pages) {
+    const QImage image(info.path() + u'/' + name);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 160) ink |= QRect(x, y, 1, 1);
+    boxes.push_back(ink);
+  }
+  return boxes;
+}
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+// A word naming a number in capitals: the PDF text layer leaves out the digits of the CJK font,
+// and small letters may join into ligatures (fi, ff).
+QString Letters(const QString& prefix, int n) {
+  return prefix + QChar(u'A' + n / 26) + QChar(u'A' + n % 26);
+}
+
+TEST_F(MemoWindowTest, PrintsInsideTheMarginsAsOneJobTitledWithTheMemoPath) {
+  StartProgram();
+  // Entries in Japanese, numbered ASCII lines to follow across pages, and one long line that
+  // must wrap at the right margin.
+  QString text = u"【患者】山田　花子 (S45.01.23)\r\nレセ摘要：一包化理由\r\n"_s;
+  for (int i = 0; i < 150; ++i) text += Letters(u"Line"_s, i) + u" memo\r\n"_s;
+  for (int i = 0; i < 60; ++i) text += Letters(u"wrap"_s, i) + u' ';
+  text += u"\r\n"_s;
+  folder.Write(kMemo, text.toUtf8());
+  Click(form1->Button15);
+
+  const QString pdf = folder.PathOf(u"memo.pdf"_s);
+  QPrinter& printer = form2->Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(QPageLayout::Portrait);
+  Click(form2->Button2);
+  ASSERT_TRUE(QFileInfo::exists(pdf));
+  EXPECT_TRUE(dialogs.Messages().isEmpty());
+
+  // One document, titled with the memo path, of several pages.
+  const QString info = RunTool(u"pdfinfo"_s, {pdf});
+  EXPECT_TRUE(info.contains(
+      QRegularExpression(u"Title:\\s+"_s + QRegularExpression::escape(folder.PathOf(kMemo)))))
+      << info.toStdString();
+  const QRegularExpression pagesLine(u"Pages:\\s+(\\d+)"_s);
+  const int pages = pagesLine.match(info).captured(1).toInt();
+  EXPECT_GE(pages, 3);
+
+  // The text rectangle, in points: 15 mm from the left edge, 10 mm from the others (a PDF page
+  // has no unprintable strips).
+  const QRectF page(0, 0, 210 * kPointsPerMm, 297 * kPointsPerMm);
+  const QRectF margins(
+      QPointF(15 * kPointsPerMm, 10 * kPointsPerMm),
+      QPointF(page.right() - 10 * kPointsPerMm, page.bottom() - 10 * kPointsPerMm));
+
+  const std::vector<Word> words = PdfWords(pdf);
+  QStringList numbered;
+  int wrapWords = 0;
+  double wrapRight = 0;
+  for (const Word& w : words) {
+    SCOPED_TRACE(w.text.toStdString());
+    EXPECT_GE(w.box.left(), margins.left() - 0.5);
+    EXPECT_LE(w.box.right(), margins.right() + 0.5);
+    EXPECT_GE(w.box.top(), margins.top() - 0.5);
+    EXPECT_LE(w.box.bottom(), margins.bottom() + 0.5);
+    if (w.text.startsWith(u"Line"_s)) {
+      numbered << w.text;
+      // Each line starts at the left margin.
+      EXPECT_NEAR(w.box.left(), margins.left(), 1.5);
+    }
+    if (w.text.startsWith(u"wrap"_s)) {
+      ++wrapWords;
+      wrapRight = std::max(wrapRight, w.box.right());
+    }
+  }
+  // Every numbered line once, in order: no line is cut between two pages.
+  QStringList expected;
+  for (int i = 0; i < 150; ++i) expected << Letters(u"Line"_s, i);
+  EXPECT_EQ(numbered, expected) << numbered.join(u' ').toStdString();
+  EXPECT_EQ(wrapWords, 60);
+  EXPECT_GT(wrapRight, margins.right() - 40);  // the wrapped line fills the width
+  EXPECT_GT(words.back().page, 1);
+
+  // The ink of every page, Japanese included, lies inside the rectangle, and the first page
+  // starts at its top left corner.
+  const int dpi = 100;
+  const double px = dpi / 72.0;
+  const std::vector<QRect> ink = InkBoxes(pdf, dpi, folder.PathOf(u"page"_s));
+  ASSERT_EQ(static_cast<int>(ink.size()), pages);
+  for (size_t i = 0; i < ink.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(ink[i].isNull());
+    EXPECT_GE(ink[i].left(), margins.left() * px - 1);
+    EXPECT_LE(ink[i].right(), margins.right() * px + 1);
+    EXPECT_GE(ink[i].top(), margins.top() * px - 1);
+    EXPECT_LE(ink[i].bottom(), margins.bottom() * px + 1);
+  }
+  EXPECT_NEAR(ink[0].left(), margins.left() * px, 3);
+  EXPECT_NEAR(ink[0].top(), margins.top() * px, 8);
+  // The font is the box's 13 pixels as points: a line is about 14 points high.
+  const auto first =
+      std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == u"LineAA"_s; });
+  const auto second =
+      std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == u"LineAB"_s; });
+  ASSERT_TRUE(first != words.end() && second != words.end());
+  EXPECT_NEAR(second->box.top() - first->box.top(), 14, 3);
+}
+
+TEST_F(MemoWindowTest, ScreenshotOfTheMemoWindow) {
+  StartProgram();
+  ShowFirstPatient();
+  Tick({u"450000870　一包化加算"_s}, {0});
+  Click(form1->Button13);
+  Click(form1->Button20);
+  Click(form1->Button15);
+  QApplication::processEvents();
+  Screenshot(u"memo-window"_s, form2.get());
+  EXPECT_EQ(BoxLines().first(), u"-------- 2024/11/01_09:05:07 --------"_s);
+}
+
+}  // namespace
