@@ -21,9 +21,7 @@ QStringList SortLines(const tables::StringTable& importTable) {
   return lines;
 }
 
-int SortLineRow(QStringView line) {
-  return line.sliced(line.lastIndexOf(u',') + 1).toInt();
-}
+int SortLineRow(QStringView line) { return line.sliced(line.lastIndexOf(u',') + 1).toInt(); }
 
 void FillMasterRows(const tables::StringTable& importTable, const QStringList& sortedLines,
                     tables::StringTable& masterTable) {

@@ -91,8 +91,7 @@ SavedValues CollectValues(const tables::StringTable& table) {
       selection.append(u',').append(code);
     }
     if (HasKeyword(table, row)) {
-      const QString pair =
-          code + u'/' + store::RemoveSpaces(table.Cell(kKeywordCol, row));
+      const QString pair = code + u'/' + store::RemoveSpaces(table.Cell(kKeywordCol, row));
       keywords.append(u',').append(tables::QuoteCommaItem(pair));
     }
   }

@@ -21,17 +21,17 @@ inline constexpr qsizetype kMaxValueLength = 9999;
 inline constexpr qsizetype kMaxKeywordLength = 999;
 
 // System.ini section and keys of the saved values.
-QString IniSection();            // "Check"
-QString SelectionKey();          // "チェック加算"
-QString KeywordListKey();        // "キーワード"
-QString CheckMark();             // "する"
+QString IniSection();      // "Check"
+QString SelectionKey();    // "チェック加算"
+QString KeywordListKey();  // "キーワード"
+QString CheckMark();       // "する"
 
 // The two saved values: the codes of the marked rows joined by ",", and the "code/keyword"
 // pairs of the rows that have a keyword.
 struct SavedValues {
   QString selection;
   QString keywords;
-  int marked = 0;   // rows that count as marked
+  int marked = 0;  // rows that count as marked
 };
 
 // A row counts as marked, or as having a keyword, when its cell is not blank.

@@ -51,7 +51,7 @@ void TForm1::Button22Click() {
 
 void TForm1::Edit1KeyPress(QChar& key) {
   if (key != QChar(13)) return;
-  key = QChar();   // Enter is taken here and goes no further
+  key = QChar();  // Enter is taken here and goes no further
   Button22Click();
 }
 
@@ -64,7 +64,8 @@ void TForm1::Button14Click() {
   const int row = StringGrid5->Row();
   ui::Dialogs().ShowMessage(
       QStringLiteral("キーワード「") + SG[5].Cell(settings::kKeywordCol, row) +
-      QStringLiteral("」をクリアします。「する」を取り消す場合は、項目をダブルクリックしてください。"));
+      QStringLiteral(
+          "」をクリアします。「する」を取り消す場合は、項目をダブルクリックしてください。"));
   Edit1->clear();
   SG[5].SetCell(settings::kKeywordCol, row, QString());
 }

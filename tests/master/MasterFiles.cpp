@@ -43,10 +43,12 @@ QByteArray McsvText(const std::vector<MasterAct>& rows) {
       "\"調剤行為コード\",\"調剤行為名\",\"行為名カナ\",\"基本点数\",\"調剤行為種類１\","
       "\"調剤行為種類２\",\"上限回数レセ\",\"上限回数受付\",\"キーワード\"\r\n");
   // An empty field of m.csv is held as a single space.
-  auto cell = [](const QString& value) { return Quoted(value.isEmpty() ? QStringLiteral(" ") : value); };
+  auto cell = [](const QString& value) {
+    return Quoted(value.isEmpty() ? QStringLiteral(" ") : value);
+  };
   for (const MasterAct& act : rows) {
-    const QStringList cells{cell(act.code),   cell(act.name),  cell(act.kana),
-                            cell(act.points), cell(act.kind1), cell(act.kind2),
+    const QStringList cells{cell(act.code),       cell(act.name),         cell(act.kana),
+                            cell(act.points),     cell(act.kind1),        cell(act.kind2),
                             cell(act.perReceipt), cell(act.perReception), QStringLiteral("\"\"")};
     text += cells.join(u',') + QStringLiteral("\r\n");
   }

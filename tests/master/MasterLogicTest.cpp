@@ -69,14 +69,16 @@ TEST(MasterImport, RowsFollowKanaThenTheTextOfTheirRowNumbers) {
   nineThenTen[0] = QStringLiteral("ﾝ");
   const std::vector<Case> cases = {
       {"kana order", {QStringLiteral("ｳ"), QStringLiteral("ｱ"), QStringLiteral("ｲ")}, {1, 2, 0}},
-      {"same kana at rows 9 and 10: row 10 first", nineThenTen,
-       {10, 9, 1, 2, 3, 4, 5, 6, 7, 8, 0}},
-      {"letter case ignored", {QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("c")},
+      {"same kana at rows 9 and 10: row 10 first", nineThenTen, {10, 9, 1, 2, 3, 4, 5, 6, 7, 8, 0}},
+      {"letter case ignored",
+       {QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("c")},
        {1, 0, 2}},
       {"a comma inside a kana name keeps its row",
-       {QStringLiteral("ｲ"), QStringLiteral("ｱ,ｲ"), QStringLiteral("ｱ")}, {2, 1, 0}},
+       {QStringLiteral("ｲ"), QStringLiteral("ｱ,ｲ"), QStringLiteral("ｱ")},
+       {2, 1, 0}},
       {"a space and a double quote inside a kana name",
-       {QStringLiteral("ｳ"), QStringLiteral("ｱ ｲ\"ｳ"), QStringLiteral("ｲ")}, {1, 2, 0}},
+       {QStringLiteral("ｳ"), QStringLiteral("ｱ ｲ\"ｳ"), QStringLiteral("ｲ")},
+       {1, 2, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(MasterOrder(c.kana), c.order) << c.what;
 }
@@ -85,7 +87,8 @@ TEST(MasterImport, MasterRowsTakeTheEightFieldsAndLeaveTheKeywordEmpty) {
   StringTable import;
   import.Reset(0, 0, 49, 2);
   for (int row = 0; row < 2; ++row)
-    for (int col = 0; col < 49; ++col) import.SetCell(col, row, QStringLiteral("%1.%2").arg(row).arg(col));
+    for (int col = 0; col < 49; ++col)
+      import.SetCell(col, row, QStringLiteral("%1.%2").arg(row).arg(col));
   StringTable masterTable;
   masterTable.Reset(0, 0, master::kMasterColumns, 3);
   master::FillMasterRows(import, {QStringLiteral("x,1"), QStringLiteral("x,0")}, masterTable);

@@ -55,7 +55,7 @@ TEST_F(MasterWindowTest, EveryLineBecomesARowInKanaOrderAndMcsvIsWrittenQuoted) 
   Start();
   dialogs.ClearRecord();
   MasterAct empty = Act("430000010", "調剤料", "ﾁｮｳｻﾞｲﾘｮｳ");
-  empty.perReceipt.clear();   // an empty field of m.csv
+  empty.perReceipt.clear();  // an empty field of m.csv
   // The first line is an ordinary record, not a heading.
   Import(MasterCsv({Act("450000870", "一包化加算", "ｲｯﾎﾟｳｶｶｻﾝ"), empty,
                     Act("410000110", "調剤基本料１", "ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1")}));
@@ -68,21 +68,23 @@ TEST_F(MasterWindowTest, EveryLineBecomesARowInKanaOrderAndMcsvIsWrittenQuoted) 
 
   EXPECT_EQ(form1->SG[0].RowCount(), 3);
   EXPECT_EQ(form1->SG[0].ColCount(), 65);
-  EXPECT_EQ(folder.Read(kMcsv),
-            Sjis(QStringLiteral(
-                "\"調剤行為コード\",\"調剤行為名\",\"行為名カナ\",\"基本点数\",\"調剤行為種類１\","
-                "\"調剤行為種類２\",\"上限回数レセ\",\"上限回数受付\",\"キーワード\"\r\n"
-                "\"450000870\",\"一包化加算\",\"ｲｯﾎﾟｳｶｶｻﾝ\",\"34\",\"3\",\"0\",\"0\",\"0\",\"\"\r\n"
-                "\"410000110\",\"調剤基本料１\",\"ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1\",\"34\",\"3\",\"0\",\"0\",\"0\",\"\"\r\n"
-                "\"430000010\",\"調剤料\",\"ﾁｮｳｻﾞｲﾘｮｳ\",\"34\",\"3\",\"0\",\" \",\"0\",\"\"\r\n")));
+  EXPECT_EQ(
+      folder.Read(kMcsv),
+      Sjis(QStringLiteral(
+          "\"調剤行為コード\",\"調剤行為名\",\"行為名カナ\",\"基本点数\",\"調剤行為種類１\","
+          "\"調剤行為種類２\",\"上限回数レセ\",\"上限回数受付\",\"キーワード\"\r\n"
+          "\"450000870\",\"一包化加算\",\"ｲｯﾎﾟｳｶｶｻﾝ\",\"34\",\"3\",\"0\",\"0\",\"0\",\"\"\r\n"
+          "\"410000110\",\"調剤基本料１\",\"ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1\",\"34\",\"3\",\"0\",\"0\",\"0\",\"\"\r\n"
+          "\"430000010\",\"調剤料\",\"ﾁｮｳｻﾞｲﾘｮｳ\",\"34\",\"3\",\"0\",\" \",\"0\",\"\"\r\n")));
   ASSERT_EQ(form1->SG[1].RowCount(), 4);
   EXPECT_EQ(form1->SG[1].ColCount(), 9);
   EXPECT_EQ(form1->SG[1].Cell(6, 3), QStringLiteral(" "));
   EXPECT_EQ(form1->SG[1].Cell(8, 3), QString());
 
   // The settings table was rebuilt from the new master.
-  EXPECT_EQ(SettingsCodes(), (QStringList{QStringLiteral("調剤行為コード"), QStringLiteral("450000870"),
-                                          QStringLiteral("410000110"), QStringLiteral("430000010")}));
+  EXPECT_EQ(SettingsCodes(),
+            (QStringList{QStringLiteral("調剤行為コード"), QStringLiteral("450000870"),
+                         QStringLiteral("410000110"), QStringLiteral("430000010")}));
   EXPECT_EQ(Text("Label27"), QStringLiteral("450000870"));
   EXPECT_EQ(Text("Label28"), QStringLiteral("一包化加算"));
 }
@@ -99,8 +101,7 @@ TEST_F(MasterWindowTest, SameKanaAtRows9And10ComeAsRow10ThenRow9) {
   ASSERT_EQ(form1->SG[1].RowCount(), 12);
   EXPECT_EQ(form1->SG[1].Cell(0, 1), QStringLiteral("410000010"));
   EXPECT_EQ(form1->SG[1].Cell(0, 2), QStringLiteral("410000009"));
-  for (int i = 0; i < 9; ++i)
-    EXPECT_EQ(form1->SG[1].Cell(0, i + 3), acts[size_t(i)].code);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(form1->SG[1].Cell(0, i + 3), acts[size_t(i)].code);
 }
 
 TEST_F(MasterWindowTest, KanaNameWithCommaSpaceAndQuoteBringsItsOwnRow) {
@@ -114,8 +115,7 @@ TEST_F(MasterWindowTest, KanaNameWithCommaSpaceAndQuoteBringsItsOwnRow) {
                          QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0"),
                          QStringLiteral("0"), QString()}));
   // The inner quotes are doubled, so mcsv.txt reads back whole.
-  EXPECT_TRUE(folder.Read(kMcsv).contains(
-      Sjis(QStringLiteral("\"ﾔｶﾝ,ｷｭｳｼﾞﾂ ﾄｳ\"\"ｶｻﾝ\"\"\""))));
+  EXPECT_TRUE(folder.Read(kMcsv).contains(Sjis(QStringLiteral("\"ﾔｶﾝ,ｷｭｳｼﾞﾂ ﾄｳ\"\"ｶｻﾝ\"\"\""))));
   form1->LoadTable(1, folder.PathOf(kMcsv));
   EXPECT_EQ(form1->SG[1].Cell(2, 3), QStringLiteral("ﾔｶﾝ,ｷｭｳｼﾞﾂ ﾄｳ\"ｶｻﾝ\""));
 }
@@ -172,7 +172,7 @@ TEST_F(MasterWindowTest, AnyFileNamedMCsvGivesADefinedMaster) {
   struct Case {
     const char* what;
     QByteArray bytes;
-    int rows;   // master rows, heading included
+    int rows;  // master rows, heading included
   };
   QByteArray big;
   const QByteArray line = MasterCsv({Act("450000870", "一包化加算", "ｲｯﾎﾟｳｶｶｻﾝ")});
@@ -202,11 +202,24 @@ TEST_F(MasterWindowTest, AnyFileNamedMCsvGivesADefinedMaster) {
 TEST_F(MasterWindowTest, ShortFileKeepsWhatStandsAtTheEightPositions) {
   Start();
   Import("c0,c1,c2,c3,c4,c5,c6,c7,c8,c9,c10,c11\r\nd0,d1,d2,d3,d4,d5,d6\r\n");
-  EXPECT_EQ(MasterRows()[1], (QStringList{QStringLiteral("c2"), QStringLiteral("c4"),
-                                          QStringLiteral("c6"), QStringLiteral("c11"), {}, {}, {},
-                                          {}, {}}));
-  EXPECT_EQ(MasterRows()[2], (QStringList{QStringLiteral("d2"), QStringLiteral("d4"),
-                                          QStringLiteral("d6"), {}, {}, {}, {}, {}, {}}));
+  EXPECT_EQ(MasterRows()[1], (QStringList{QStringLiteral("c2"),
+                                          QStringLiteral("c4"),
+                                          QStringLiteral("c6"),
+                                          QStringLiteral("c11"),
+                                          {},
+                                          {},
+                                          {},
+                                          {},
+                                          {}}));
+  EXPECT_EQ(MasterRows()[2], (QStringList{QStringLiteral("d2"),
+                                          QStringLiteral("d4"),
+                                          QStringLiteral("d6"),
+                                          {},
+                                          {},
+                                          {},
+                                          {},
+                                          {},
+                                          {}}));
 }
 
 TEST_F(MasterWindowTest, UnreadableMCsvChangesNothing) {
@@ -221,7 +234,8 @@ TEST_F(MasterWindowTest, UnreadableMCsvChangesNothing) {
   dialogs.ChooseFile(folder.PathOf(QStringLiteral("gone/m.csv")));
   Control<QPushButton>(QStringLiteral("Button2"))->click();
   ASSERT_EQ(dialogs.Errors().size(), 1);
-  EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("m.csv"))) << dialogs.Errors()[0].toStdString();
+  EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("m.csv")))
+      << dialogs.Errors()[0].toStdString();
   EXPECT_TRUE(dialogs.Messages().isEmpty());
   EXPECT_EQ(form1->SG[0].Row(0), importRow);
   EXPECT_EQ(MasterRows(), rows);
@@ -242,7 +256,8 @@ TEST_F(MasterWindowTest, UnwritableMcsvKeepsTheNewMasterInMemoryOnly) {
                     Act("410000110", "調剤基本料１", "ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1")}),
          QStringLiteral("dl2"));
   ASSERT_EQ(dialogs.Errors().size(), 1);
-  EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("mcsv.txt"))) << dialogs.Errors()[0].toStdString();
+  EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("mcsv.txt")))
+      << dialogs.Errors()[0].toStdString();
   EXPECT_TRUE(dialogs.Messages().isEmpty());
   EXPECT_EQ(form1->SG[1].RowCount(), 3);
   EXPECT_EQ(form1->SG[1].Cell(0, 1), QStringLiteral("430004770"));

@@ -1,7 +1,7 @@
 // The check settings page, driven through the real window: the grid, the keyword box, the
 // buttons, System.ini and Label35.
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -33,18 +33,15 @@ MasterAct Act(const char* code, const char* name) {
 
 // The master, rows 1 to 8 in this order.
 const std::vector<MasterAct> kActs = {
-    Act("450000870", "一包化加算"),
-    Act("430004770", "嚥下困難者用製剤加算"),
-    Act("410000110", "調剤基本料１"),
-    Act("420000010", "重複投薬・相互作用等防止加算"),
-    Act("431540000", "夜間・休日等加算"),
-    Act("450001010", "外来服薬支援料１"),
-    Act("460000110", "服薬情報等提供料２"),
-    Act("440000010", "在宅患者緊急訪問薬剤管理指導料１"),
+    Act("450000870", "一包化加算"),         Act("430004770", "嚥下困難者用製剤加算"),
+    Act("410000110", "調剤基本料１"),       Act("420000010", "重複投薬・相互作用等防止加算"),
+    Act("431540000", "夜間・休日等加算"),   Act("450001010", "外来服薬支援料１"),
+    Act("460000110", "服薬情報等提供料２"), Act("440000010", "在宅患者緊急訪問薬剤管理指導料１"),
 };
 
 QByteArray Ini(const QString& selection, const QString& keywords) {
-  return Sjis(QStringLiteral("[Check]\r\nチェック加算=%1\r\nキーワード=%2\r\n").arg(selection, keywords));
+  return Sjis(
+      QStringLiteral("[Check]\r\nチェック加算=%1\r\nキーワード=%2\r\n").arg(selection, keywords));
 }
 
 class SettingsWindowTest : public testing_support::WindowTest {
@@ -89,9 +86,7 @@ class SettingsWindowTest : public testing_support::WindowTest {
     QCoreApplication::sendEvent(Edit1(), &typed);
   }
   // "mark|keyword" of a settings row.
-  QString Choice(int row) {
-    return form1->SG[5].Cell(3, row) + u'|' + form1->SG[5].Cell(4, row);
-  }
+  QString Choice(int row) { return form1->SG[5].Cell(3, row) + u'|' + form1->SG[5].Cell(4, row); }
   // Marks and keywords by code, of the rows that have either.
   std::map<QString, QString> ChoicesByCode() {
     std::map<QString, QString> out;
@@ -109,7 +104,10 @@ class SettingsWindowTest : public testing_support::WindowTest {
   // 戻る on the settings page, expecting its question, answered Yes or No.
   void BackAnswering(bool yes) {
     const qsizetype asked = dialogs.Questions().size();
-    if (yes) dialogs.AnswerYes(); else dialogs.AnswerNo();
+    if (yes)
+      dialogs.AnswerYes();
+    else
+      dialogs.AnswerNo();
     Click("Button12");
     ASSERT_EQ(dialogs.Questions().size(), asked + 1) << "戻る asked no question";
     EXPECT_EQ(dialogs.Questions().back(), kBackQuestion);
@@ -126,12 +124,21 @@ TEST_F(SettingsWindowTest, OpeningThePageFillsTheTableFromTheMasterAndTheSavedVa
   const auto& table = form1->SG[5];
   ASSERT_EQ(table.RowCount(), 9);
   ASSERT_EQ(table.ColCount(), 5);
-  EXPECT_EQ(table.Row(0), (QStringList{{}, QStringLiteral("調剤行為コード"), QStringLiteral("調剤行為名"),
-                                       QStringLiteral("チェック"), QStringLiteral("キーワード")}));
-  EXPECT_EQ(table.Row(1), (QStringList{{}, QStringLiteral("450000870"), QStringLiteral("一包化加算"), {},
+  EXPECT_EQ(table.Row(0), (QStringList{{},
+                                       QStringLiteral("調剤行為コード"),
+                                       QStringLiteral("調剤行為名"),
+                                       QStringLiteral("チェック"),
+                                       QStringLiteral("キーワード")}));
+  EXPECT_EQ(table.Row(1), (QStringList{{},
+                                       QStringLiteral("450000870"),
+                                       QStringLiteral("一包化加算"),
+                                       {},
                                        QStringLiteral("一包化")}));
-  EXPECT_EQ(table.Row(7), (QStringList{{}, QStringLiteral("460000110"), QStringLiteral("服薬情報等提供料２"),
-                                       QStringLiteral("する"), QStringLiteral("情報提供")}));
+  EXPECT_EQ(table.Row(7), (QStringList{{},
+                                       QStringLiteral("460000110"),
+                                       QStringLiteral("服薬情報等提供料２"),
+                                       QStringLiteral("する"),
+                                       QStringLiteral("情報提供")}));
   EXPECT_EQ(Choice(2), QStringLiteral("する|"));
   for (int r : {3, 4, 5, 6, 8}) EXPECT_EQ(Choice(r), QStringLiteral("|")) << r;
 
@@ -143,7 +150,8 @@ TEST_F(SettingsWindowTest, OpeningThePageFillsTheTableFromTheMasterAndTheSavedVa
   EXPECT_EQ(Edit1()->text(), QStringLiteral("一包化"));
   EXPECT_EQ(Grid5()->horizontalHeader()->sectionSize(0), 20);
   EXPECT_GT(Grid5()->horizontalHeader()->sectionSize(2), 20);
-  EXPECT_EQ(Grid5()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("調剤行為コード"));
+  EXPECT_EQ(Grid5()->model()->headerData(1, Qt::Horizontal).toString(),
+            QStringLiteral("調剤行為コード"));
   EXPECT_EQ(Grid5()->model()->rowCount(), 8);
   EXPECT_EQ(Grid5()->editTriggers(), QAbstractItemView::NoEditTriggers);
   Screenshot(QStringLiteral("settings-filled"));
@@ -163,7 +171,7 @@ TEST_F(SettingsWindowTest, DoubleClickTogglesTheCurrentRowAnywhere) {
   EXPECT_EQ(Text("Label27"), QStringLiteral("410000110"));
   EXPECT_EQ(Choice(3), QStringLiteral("する|"));
   EXPECT_TRUE(Grid5()->findChildren<QLineEdit*>().isEmpty()) << "a cell opened an editor";
-  DoubleClickHeading(2);   // the heading toggles the current row
+  DoubleClickHeading(2);  // the heading toggles the current row
   EXPECT_EQ(Choice(3), QStringLiteral("|"));
   EXPECT_EQ(Grid5()->Row(), 3);
   DoubleClickCell(3, 0);
@@ -230,7 +238,8 @@ TEST_F(SettingsWindowTest, KeywordSetWithSetMarksItsRowAndSurvivesUnmarking) {
   DoubleClickCell(1, 2);
   Click("Button6");
   EXPECT_EQ(folder.Read(kIni),
-            Sjis(QStringLiteral("[Check]\r\nチェック加算=450000870\r\nキーワード=430004770/嚥下　困難\r\n")));
+            Sjis(QStringLiteral(
+                "[Check]\r\nチェック加算=450000870\r\nキーワード=430004770/嚥下　困難\r\n")));
   EXPECT_EQ(Text("Label35"), QStringLiteral("430004770/嚥下　困難"));
   EXPECT_EQ(dialogs.Messages(), QStringList{kSaved});
 }
@@ -252,9 +261,10 @@ TEST_F(SettingsWindowTest, EnterInTheKeywordBoxSetsTheKeyword) {
 TEST_F(SettingsWindowTest, ClearingAKeywordTellsAndKeepsMarkAndFlag) {
   OpenPage(Ini(QStringLiteral("450000870"), QStringLiteral("450000870/一包化")));
   Click("Button14");
-  EXPECT_EQ(dialogs.Messages(),
-            QStringList{QStringLiteral("キーワード「一包化」をクリアします。"
-                                       "「する」を取り消す場合は、項目をダブルクリックしてください。")});
+  EXPECT_EQ(
+      dialogs.Messages(),
+      QStringList{QStringLiteral("キーワード「一包化」をクリアします。"
+                                 "「する」を取り消す場合は、項目をダブルクリックしてください。")});
   EXPECT_EQ(Edit1()->text(), QString());
   EXPECT_EQ(Choice(1), QStringLiteral("する|"));
   BackWithoutQuestion();
@@ -276,7 +286,8 @@ TEST_F(SettingsWindowTest, ClearingAllAsksAndLeavesTheFlagAndTheSavedValues) {
   EXPECT_EQ(Text("Label27"), QStringLiteral("440000010"));
   EXPECT_EQ(Text("Label28"), QStringLiteral("在宅患者緊急訪問薬剤管理指導料１"));
   EXPECT_EQ(Edit1()->text(), QStringLiteral("訪問"));
-  EXPECT_EQ(folder.Read(kIni), Ini(QStringLiteral("450000870,440000010"), QStringLiteral("440000010/訪問")));
+  EXPECT_EQ(folder.Read(kIni),
+            Ini(QStringLiteral("450000870,440000010"), QStringLiteral("440000010/訪問")));
   BackWithoutQuestion();
   Click("Button16");
   EXPECT_EQ(Choice(8), QStringLiteral("する|訪問"));
@@ -289,7 +300,10 @@ TEST_F(SettingsWindowTest, BothBackButtonsAskWhileChangesAreUnsaved) {
   };
   for (const Case& c : {Case{"Button12", 1}, Case{"Button11", 2}}) {
     SCOPED_TRACE(c.button);
-    if (!form1) OpenPage(); else Click("Button16");
+    if (!form1)
+      OpenPage();
+    else
+      Click("Button16");
     DoubleClickCell(2, 1);
     form1->SelectPage(c.page);
     dialogs.ClearRecord();
@@ -321,7 +335,8 @@ TEST_F(SettingsWindowTest, UnwritableSystemIniLeavesLabelFlagAndMessage) {
   dialogs.AllowErrors();
   Click("Button6");
   ASSERT_EQ(dialogs.Errors().size(), 1);
-  EXPECT_TRUE(dialogs.Errors()[0].endsWith(QStringLiteral(" に書き込めません"))) << dialogs.Errors()[0].toStdString();
+  EXPECT_TRUE(dialogs.Errors()[0].endsWith(QStringLiteral(" に書き込めません")))
+      << dialogs.Errors()[0].toStdString();
   EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("System.ini")));
   EXPECT_TRUE(dialogs.Messages().isEmpty());
   EXPECT_EQ(Text("Label35"), QStringLiteral("450000870/一包化"));
@@ -349,7 +364,7 @@ TEST_F(SettingsWindowTest, KeywordWithACommaSurvivesSaveAndReload) {
 }
 
 TEST_F(SettingsWindowTest, EmptyMasterTableIsReloadedFromMcsvWhenThereIsOne) {
-  Start();   // first run: no master
+  Start();  // first run: no master
   dialogs.ClearRecord();
   Control<QLabel>(QStringLiteral("Label27"))->setText(QStringLiteral("前"));
   Click("Button16");
@@ -369,9 +384,9 @@ TEST_F(SettingsWindowTest, EmptyMasterTableIsReloadedFromMcsvWhenThereIsOne) {
 TEST_F(SettingsWindowTest, ImportWhileUnsavedKeepsTheFlagAndSkipsLostCodesSilently) {
   std::vector<MasterAct> withLost = kActs;
   withLost.push_back(Act("499999999", "廃止加算"));
-  OpenPage(Ini(QStringLiteral("450000870,499999999"),
-               QStringLiteral("499999999/無い,430004770/粉砕")),
-           withLost);
+  OpenPage(
+      Ini(QStringLiteral("450000870,499999999"), QStringLiteral("499999999/無い,430004770/粉砕")),
+      withLost);
   EXPECT_EQ(Choice(9), QStringLiteral("する|無い"));
   DoubleClickCell(3, 1);
   dialogs.ClearRecord();
@@ -381,8 +396,8 @@ TEST_F(SettingsWindowTest, ImportWhileUnsavedKeepsTheFlagAndSkipsLostCodesSilent
   Click("Button2");
   EXPECT_EQ(dialogs.Messages(), QStringList{QStringLiteral("m.csv読込み完了")});
   EXPECT_EQ(form1->SG[5].RowCount(), 9);
-  EXPECT_EQ(ChoicesByCode(), (std::map<QString, QString>{
-                                 {QStringLiteral("450000870"), QStringLiteral("する|")},
-                                 {QStringLiteral("430004770"), QStringLiteral("|粉砕")}}));
+  EXPECT_EQ(ChoicesByCode(),
+            (std::map<QString, QString>{{QStringLiteral("450000870"), QStringLiteral("する|")},
+                                        {QStringLiteral("430004770"), QStringLiteral("|粉砕")}}));
   BackAnswering(true);
 }
