@@ -14,6 +14,7 @@ void TForm1::Button16Click() {
 }
 
 void TForm1::FillSettingsTable() {
+  // No master in memory: take it from mcsv.txt; with neither, the page stays as it is.
   if (store::IsBlank(SG[1].Cell(1, 1))) {
     const QString masterPath = store::MasterFilePath(ProgramFolder);
     if (!QFileInfo::exists(masterPath)) return;
@@ -26,7 +27,7 @@ void TForm1::FillSettingsTable() {
   const QString keywords = ini.ReadString(settings::IniSection(), settings::KeywordListKey(), {});
   settings::ApplySavedValues(selection, keywords, SG[5]);
 
-  Grid(5)->Sync();
+  Grid(5)->Sync();  // the grid must know the new rows before row 1 can be made current
   Grid(5)->SetRow(1);
   StringGrid5Click();
   FitColumns(5, 20);
