@@ -73,8 +73,19 @@ void TForm1::WireEvents() {
   On(Button5, &QPushButton::clicked, &TForm1::Button5Click);
 
   // Settings page: master import.
+  On(Button2, &QPushButton::clicked, &TForm1::Button2Click);
 
   // Settings page: check settings.
+  On(Button16, &QPushButton::clicked, &TForm1::Button16Click);
+  On(StringGrid5, &ui::StringGrid::CellClicked, &TForm1::StringGrid5Click);
+  On(StringGrid5, &ui::StringGrid::DoubleClicked, &TForm1::StringGrid5DblClick);
+  On(Button22, &QPushButton::clicked, &TForm1::Button22Click);
+  On(Edit1, &QLineEdit::returnPressed, &TForm1::Edit1ReturnPressed);
+  On(Button14, &QPushButton::clicked, &TForm1::Button14Click);
+  On(Button6, &QPushButton::clicked, &TForm1::Button6Click);
+  On(Button7, &QPushButton::clicked, &TForm1::Button7Click);
+  On(Button12, &QPushButton::clicked, &TForm1::Button11Click);
+  On(Button11, &QPushButton::clicked, &TForm1::Button11Click);
 
   // Check page: addition list.
 

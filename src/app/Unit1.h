@@ -61,6 +61,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void StringGrid5DblClick();
   void Button22Click();
   void Edit1KeyPress(QChar& key);
+  void Edit1ReturnPressed();  // Enter in Edit1: Edit1KeyPress with key 13
   void Button14Click();
   void Button6Click();
   void Button7Click();

@@ -1,0 +1,265 @@
+// The master import, driven through Button2 of the real settings page.
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include "claims/ClaimsRecords.h"
+#include "master/MasterFiles.h"
+#include "master/Printers.h"
+#include "support/WindowFixture.h"
+
+using testing_support::MasterAct;
+using testing_support::MasterCsv;
+using testing_support::McsvText;
+using testing_support::ShownDialog;
+using testing_support::Sjis;
+
+namespace {
+
+const QString kMcsv = QStringLiteral("作業用/mcsv.txt");
+const QString kDone = QStringLiteral("m.csv読込み完了");
+const QString kFirstRun = QStringLiteral(
+    "初めてこのプログラムを起動します。「設定」で「m.csvの読込み」を行ってください。"
+    "詳しくは説明をご覧ください。");
+
+MasterAct Act(const char* code, const char* name, const char* kana) {
+  return {QString::fromUtf8(code), QString::fromUtf8(name), QString::fromUtf8(kana)};
+}
+
+class MasterWindowTest : public testing_support::WindowTest {
+ protected:
+  // Writes an m.csv in its own folder and imports it through Button2.
+  void Import(const QByteArray& bytes, const QString& folderName = QStringLiteral("dl")) {
+    const QString name = folderName + QStringLiteral("/m.csv");
+    folder.Write(name, bytes);
+    dialogs.ChooseFile(folder.PathOf(name));
+    Control<QPushButton>(QStringLiteral("Button2"))->click();
+  }
+  // The master table as rows of cells, heading row included.
+  std::vector<QStringList> MasterRows() const {
+    std::vector<QStringList> rows;
+    for (int r = 0; r < form1->SG[1].RowCount(); ++r) rows.push_back(form1->SG[1].Row(r));
+    return rows;
+  }
+  QStringList SettingsCodes() const {
+    QStringList codes;
+    for (int r = 0; r < form1->SG[5].RowCount(); ++r) codes << form1->SG[5].Cell(1, r);
+    return codes;
+  }
+  QString Text(const char* label) { return Control<QLabel>(QString::fromLatin1(label))->text(); }
+};
+
+}  // namespace
+
+TEST_F(MasterWindowTest, EveryLineBecomesARowInKanaOrderAndMcsvIsWrittenQuoted) {
+  Start();
+  dialogs.ClearRecord();
+  MasterAct empty = Act("430000010", "調剤料", "ﾁｮｳｻﾞｲﾘｮｳ");
+  empty.perReceipt.clear();  // an empty field of m.csv
+  // The first line is an ordinary record, not a heading.
+  Import(MasterCsv({Act("450000870", "一包化加算", "ｲｯﾎﾟｳｶｶｻﾝ"), empty,
+                    Act("410000110", "調剤基本料１", "ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1")}));
+
+  ASSERT_EQ(dialogs.Shown().size(), 2u);
+  EXPECT_EQ(dialogs.Shown()[0].kind, ShownDialog::Kind::OpenFile);
+  EXPECT_EQ(dialogs.Shown()[0].text, QStringLiteral("m.csv|m.csv"));
+  EXPECT_EQ(dialogs.Shown()[1].kind, ShownDialog::Kind::Message);
+  EXPECT_EQ(dialogs.Shown()[1].text, kDone);
+
+  EXPECT_EQ(form1->SG[0].RowCount(), 3);
+  EXPECT_EQ(form1->SG[0].ColCount(), 65);
+  EXPECT_EQ(
+      folder.Read(kMcsv),
+      Sjis(QStringLiteral(
+          "\"調剤行為コード\",\"調剤行為名\",\"行為名カナ\",\"基本点数\",\"調剤行為種類１\","
+          "\"調剤行為種類２\",\"上限回数レセ\",\"上限回数受付\",\"キーワード\"\r\n"
+          "\"450000870\",\"一包化加算\",\"ｲｯﾎﾟｳｶｶｻﾝ\",\"34\",\"3\",\"0\",\"0\",\"0\",\"\"\r\n"
+          "\"410000110\",\"調剤基本料１\",\"ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1\",\"34\",\"3\",\"0\",\"0\",\"0\",\"\"\r\n"
+          "\"430000010\",\"調剤料\",\"ﾁｮｳｻﾞｲﾘｮｳ\",\"34\",\"3\",\"0\",\" \",\"0\",\"\"\r\n")));
+  ASSERT_EQ(form1->SG[1].RowCount(), 4);
+  EXPECT_EQ(form1->SG[1].ColCount(), 9);
+  EXPECT_EQ(form1->SG[1].Cell(6, 3), QStringLiteral(" "));
+  EXPECT_EQ(form1->SG[1].Cell(8, 3), QString());
+
+  // The settings table was rebuilt from the new master.
+  EXPECT_EQ(SettingsCodes(),
+            (QStringList{QStringLiteral("調剤行為コード"), QStringLiteral("450000870"),
+                         QStringLiteral("410000110"), QStringLiteral("430000010")}));
+  EXPECT_EQ(Text("Label27"), QStringLiteral("450000870"));
+  EXPECT_EQ(Text("Label28"), QStringLiteral("一包化加算"));
+}
+
+TEST_F(MasterWindowTest, SameKanaAtRows9And10ComeAsRow10ThenRow9) {
+  Start();
+  std::vector<MasterAct> acts;
+  for (int i = 0; i < 11; ++i)
+    acts.push_back({QStringLiteral("4100000%1").arg(i, 2, 10, QLatin1Char('0')),
+                    QStringLiteral("加算%1").arg(i), QStringLiteral("ﾜ%1").arg(QChar(u'ｱ' + i))});
+  acts[9].kana = QStringLiteral("ｶｻﾝ");
+  acts[10].kana = QStringLiteral("ｶｻﾝ");
+  Import(MasterCsv(acts));
+  ASSERT_EQ(form1->SG[1].RowCount(), 12);
+  EXPECT_EQ(form1->SG[1].Cell(0, 1), QStringLiteral("410000010"));
+  EXPECT_EQ(form1->SG[1].Cell(0, 2), QStringLiteral("410000009"));
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(form1->SG[1].Cell(0, i + 3), acts[size_t(i)].code);
+}
+
+TEST_F(MasterWindowTest, KanaNameWithCommaSpaceAndQuoteBringsItsOwnRow) {
+  Start();
+  Import(MasterCsv({Act("410000110", "調剤基本料１", "ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1"),
+                    Act("431540000", "夜間・休日等加算", "ﾔｶﾝ,ｷｭｳｼﾞﾂ ﾄｳ\"ｶｻﾝ\""),
+                    Act("450000870", "一包化加算", "ｲｯﾎﾟｳｶｶｻﾝ")}));
+  EXPECT_EQ(MasterRows()[3],
+            (QStringList{QStringLiteral("431540000"), QStringLiteral("夜間・休日等加算"),
+                         QStringLiteral("ﾔｶﾝ,ｷｭｳｼﾞﾂ ﾄｳ\"ｶｻﾝ\""), QStringLiteral("34"),
+                         QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0"),
+                         QStringLiteral("0"), QString()}));
+  // The inner quotes are doubled, so mcsv.txt reads back whole.
+  EXPECT_TRUE(folder.Read(kMcsv).contains(Sjis(QStringLiteral("\"ﾔｶﾝ,ｷｭｳｼﾞﾂ ﾄｳ\"\"ｶｻﾝ\"\"\""))));
+  form1->LoadTable(1, folder.PathOf(kMcsv));
+  EXPECT_EQ(form1->SG[1].Cell(2, 3), QStringLiteral("ﾔｶﾝ,ｷｭｳｼﾞﾂ ﾄｳ\"ｶｻﾝ\""));
+}
+
+TEST_F(MasterWindowTest, SecondShorterImportReplacesEveryRow) {
+  Start();
+  Import(MasterCsv({Act("410000110", "調剤基本料１", "ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1"),
+                    Act("450000870", "一包化加算", "ｲｯﾎﾟｳｶｶｻﾝ"),
+                    Act("431540000", "夜間・休日等加算", "ﾔｶﾝｷｭｳｼﾞﾂﾄｳｶｻﾝ")}));
+  const std::vector<MasterAct> shorter{Act("430004770", "嚥下困難者用製剤加算", "ｴﾝｹﾞｺﾝﾅﾝ")};
+  Import(MasterCsv(shorter), QStringLiteral("dl2"));
+  EXPECT_EQ(MasterRows().size(), 2u);
+  EXPECT_EQ(folder.Read(kMcsv), McsvText(shorter));
+  EXPECT_EQ(SettingsCodes(),
+            (QStringList{QStringLiteral("調剤行為コード"), QStringLiteral("430004770")}));
+  EXPECT_EQ(dialogs.Messages(), (QStringList{kFirstRun, kDone, kDone}));
+}
+
+TEST_F(MasterWindowTest, OpenDialogSharesItsFileNameAndCancellingChangesNothing) {
+  Start();
+  Import(MasterCsv({Act("450000870", "一包化加算", "ｲｯﾎﾟｳｶｶｻﾝ")}));
+  const QString masterPath = folder.PathOf(QStringLiteral("dl/m.csv"));
+  const auto rows = MasterRows();
+  const QStringList settings = SettingsCodes();
+  const QByteArray mcsv = folder.Read(kMcsv);
+
+  // The claims dialog starts with the m.csv just chosen; then the master dialog starts with
+  // the claims file.
+  folder.Write(QStringLiteral("RECEIPTY.CYO"), testing_support::WorkedExampleClaims());
+  dialogs.ChooseFile(folder.PathOf(QStringLiteral("RECEIPTY.CYO")));
+  dialogs.ClearRecord();
+  Control<QPushButton>(QStringLiteral("Button3"))->click();
+  ASSERT_FALSE(dialogs.Shown().empty());
+  EXPECT_EQ(dialogs.Shown()[0].kind, ShownDialog::Kind::OpenFile);
+  EXPECT_EQ(dialogs.Shown()[0].fileName, masterPath);
+  dialogs.ClearRecord();
+  dialogs.CancelFile();
+  Control<QPushButton>(QStringLiteral("Button2"))->click();
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].text, QStringLiteral("m.csv|m.csv"));
+  EXPECT_EQ(dialogs.Shown()[0].fileName, folder.PathOf(QStringLiteral("RECEIPTY.CYO")));
+  EXPECT_EQ(MasterRows(), rows);
+  EXPECT_EQ(SettingsCodes(), settings);
+  EXPECT_EQ(folder.Read(kMcsv), mcsv);
+
+  dialogs.ClearRecord();
+  dialogs.CancelFile();
+  Control<QPushButton>(QStringLiteral("Button3"))->click();
+  // The cancelled dialog kept the name it had.
+  EXPECT_EQ(dialogs.Shown()[0].fileName, folder.PathOf(QStringLiteral("RECEIPTY.CYO")));
+}
+
+TEST_F(MasterWindowTest, AnyFileNamedMCsvGivesADefinedMaster) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    int rows;  // master rows, heading included
+  };
+  QByteArray big;
+  const QByteArray line = MasterCsv({Act("450000870", "一包化加算", "ｲｯﾎﾟｳｶｶｻﾝ")});
+  while (big.size() < 10 * 1024 * 1024) big += line;
+  const int bigLines = int(big.size() / line.size());
+  const std::vector<Case> cases = {
+      {"not a master: three fields a line", "a,b,c\r\nd,e,f\r\n", 3},
+      {"invalid bytes", QByteArray::fromHex("81202cff2c80a00d0a82"), 3},
+      {"empty file", QByteArray(), 2},
+      {"one line of 10 MB", QByteArray(10 * 1024 * 1024, 'x'), 2},
+      {"10 MB of master lines", big, bigLines + 1},
+  };
+  Start();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.ClearRecord();
+    Import(c.bytes, QStringLiteral("case%1").arg(n++));
+    EXPECT_EQ(dialogs.Messages(), QStringList{kDone});
+    EXPECT_EQ(form1->SG[1].RowCount(), c.rows);
+    EXPECT_EQ(form1->SG[1].ColCount(), 9);
+    EXPECT_EQ(folder.Read(kMcsv).count("\r\n"), c.rows);
+    EXPECT_EQ(form1->SG[5].RowCount(), c.rows);
+  }
+}
+
+TEST_F(MasterWindowTest, ShortFileKeepsWhatStandsAtTheEightPositions) {
+  Start();
+  Import("c0,c1,c2,c3,c4,c5,c6,c7,c8,c9,c10,c11\r\nd0,d1,d2,d3,d4,d5,d6\r\n");
+  EXPECT_EQ(MasterRows()[1], (QStringList{QStringLiteral("c2"),
+                                          QStringLiteral("c4"),
+                                          QStringLiteral("c6"),
+                                          QStringLiteral("c11"),
+                                          {},
+                                          {},
+                                          {},
+                                          {},
+                                          {}}));
+  EXPECT_EQ(MasterRows()[2], (QStringList{QStringLiteral("d2"),
+                                          QStringLiteral("d4"),
+                                          QStringLiteral("d6"),
+                                          {},
+                                          {},
+                                          {},
+                                          {},
+                                          {},
+                                          {}}));
+}
+
+TEST_F(MasterWindowTest, UnreadableMCsvChangesNothing) {
+  Start();
+  Import(MasterCsv({Act("450000870", "一包化加算", "ｲｯﾎﾟｳｶｶｻﾝ")}));
+  const auto rows = MasterRows();
+  const QStringList settings = SettingsCodes();
+  const QByteArray mcsv = folder.Read(kMcsv);
+  const QStringList importRow = form1->SG[0].Row(0);
+  dialogs.ClearRecord();
+  dialogs.AllowErrors();
+  dialogs.ChooseFile(folder.PathOf(QStringLiteral("gone/m.csv")));
+  Control<QPushButton>(QStringLiteral("Button2"))->click();
+  ASSERT_EQ(dialogs.Errors().size(), 1);
+  EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("m.csv")))
+      << dialogs.Errors()[0].toStdString();
+  EXPECT_TRUE(dialogs.Messages().isEmpty());
+  EXPECT_EQ(form1->SG[0].Row(0), importRow);
+  EXPECT_EQ(MasterRows(), rows);
+  EXPECT_EQ(SettingsCodes(), settings);
+  EXPECT_EQ(folder.Read(kMcsv), mcsv);
+}
+
+TEST_F(MasterWindowTest, UnwritableMcsvKeepsTheNewMasterInMemoryOnly) {
+  Start();
+  Import(MasterCsv({Act("450000870", "一包化加算", "ｲｯﾎﾟｳｶｶｻﾝ")}));
+  const QStringList settings = SettingsCodes();
+  // A folder in the place of mcsv.txt: the file cannot be replaced.
+  ASSERT_TRUE(QFile::remove(folder.PathOf(kMcsv)));
+  ASSERT_TRUE(QDir().mkpath(folder.PathOf(kMcsv)));
+  dialogs.ClearRecord();
+  dialogs.AllowErrors();
+  Import(MasterCsv({Act("430004770", "嚥下困難者用製剤加算", "ｴﾝｹﾞｺﾝﾅﾝ"),
+                    Act("410000110", "調剤基本料１", "ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1")}),
+         QStringLiteral("dl2"));
+  ASSERT_EQ(dialogs.Errors().size(), 1);
+  EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("mcsv.txt")))
+      << dialogs.Errors()[0].toStdString();
+  EXPECT_TRUE(dialogs.Messages().isEmpty());
+  EXPECT_EQ(form1->SG[1].RowCount(), 3);
+  EXPECT_EQ(form1->SG[1].Cell(0, 1), QStringLiteral("430004770"));
+  EXPECT_EQ(SettingsCodes(), settings);
+}
