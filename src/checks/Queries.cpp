@@ -1,5 +1,8 @@
 #include "checks/Queries.h"
 
+#include <QHash>
+#include <algorithm>
+
 #include "store/GroupDict.h"
 #include "store/TextHelpers.h"
 #include "tables/CommaText.h"
@@ -24,6 +27,103 @@ bool Contains(const QString& text, const QString& part) {
   return !part.isEmpty() && text.contains(part, Qt::CaseSensitive);
 }
 
+bool IsSeparator(QChar c) { return c == u':' || c == u',' || c == u'|' || c == u'/'; }
+
+// Which ticked codes a receipt row carries: those that occur in its addition text. The cells
+// are days and codes separated by ":", "," and "|", and the addition text joins them with
+// "/"; a code holding none of these can only occur inside one separator-free run of a cell,
+// so the runs are looked up in a hash of the codes. Any other code is searched in the joined
+// text itself.
+class CodeMatcher {
+ public:
+  CodeMatcher(const tables::StringTable& receipts, const QStringList& codes)
+      : receipts_(receipts), codes_(codes), slotOf_(codes.size(), -1) {
+    for (qsizetype i = 0; i < codes_.size(); ++i) {
+      const QString& code = codes_[i];
+      if (code.isEmpty()) continue;   // an empty text is never contained
+      if (std::any_of(code.begin(), code.end(), IsSeparator)) {
+        slotOf_[i] = static_cast<int>(carried_.size());
+        joinedCodes_.push_back(i);
+        carried_.push_back(0);
+        continue;
+      }
+      const auto known = plain_.constFind(QStringView(code));
+      if (known != plain_.cend()) {
+        slotOf_[i] = known.value();
+        continue;
+      }
+      slotOf_[i] = static_cast<int>(carried_.size());
+      plain_.insert(QStringView(code), slotOf_[i]);
+      carried_.push_back(0);
+      if (std::find(lengths_.begin(), lengths_.end(), code.size()) == lengths_.end())
+        lengths_.push_back(code.size());
+    }
+    shortest_ = lengths_.empty() ? 0 : *std::min_element(lengths_.begin(), lengths_.end());
+    joined_.reserve(1024);
+  }
+
+  // Marks the codes the row carries; with firstOnly, stops at the first one found. True when
+  // the row carries any.
+  bool Scan(int row, bool firstOnly) {
+    std::fill(carried_.begin(), carried_.end(), 0);
+    bool any = false;
+    if (!plain_.isEmpty()) {
+      for (int col = kFirstCodeCol; col <= kLastCodeCol; ++col) {
+        const QString& cell = receipts_.Cell(col, row);
+        const qsizetype n = cell.size();
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= n; ++i) {
+          if (i < n && !IsSeparator(cell[i])) continue;
+          if (i - start >= shortest_ && LookUp(QStringView(cell).sliced(start, i - start))) {
+            any = true;
+            if (firstOnly) return true;
+          }
+          start = i + 1;
+        }
+      }
+    }
+    if (!joinedCodes_.empty()) {
+      BuildAdditionText(receipts_, row, joined_);
+      for (const qsizetype i : joinedCodes_) {
+        if (joined_.contains(codes_[i], Qt::CaseSensitive)) {
+          carried_[slotOf_[i]] = 1;
+          any = true;
+          if (firstOnly) return true;
+        }
+      }
+    }
+    return any;
+  }
+
+  // The ticked code at index i is carried by the row last scanned.
+  bool Carried(qsizetype i) const { return slotOf_[i] >= 0 && carried_[slotOf_[i]]; }
+
+ private:
+  // Marks every code that occurs in a separator-free run.
+  bool LookUp(QStringView run) {
+    bool found = false;
+    for (const qsizetype length : lengths_) {
+      for (qsizetype at = 0; at + length <= run.size(); ++at) {
+        const auto hit = plain_.constFind(run.sliced(at, length));
+        if (hit == plain_.cend()) continue;
+        carried_[hit.value()] = 1;
+        found = true;
+      }
+    }
+    return found;
+  }
+
+  const tables::StringTable& receipts_;
+  const QStringList codes_;              // the hash keys are views into these
+  std::vector<int> slotOf_;              // per ticked code: its slot in carried_, -1 if empty
+  QHash<QStringView, int> plain_;        // code without a separator -> slot
+  std::vector<qsizetype> lengths_;       // the lengths of those codes
+  qsizetype shortest_ = 0;
+  std::vector<qsizetype> joinedCodes_;   // ticked codes with a separator
+  std::vector<char> carried_;
+  QString joined_;
+};
+
 }  // namespace
 
 QString AdditionText(const tables::StringTable& receipts, int row) {
@@ -38,19 +138,13 @@ QString SummaryText(const tables::StringTable& receipts, int row) {
 
 std::vector<int> ExtractByAddition(const tables::StringTable& receipts, const QStringList& codes,
                                    const Progress& progress) {
+  // A receipt is listed once, as soon as it carries one of the codes; rows come in ascending
+  // order, so a listed row is done with.
   std::vector<int> result;
-  QString additions;
-  additions.reserve(1024);
+  CodeMatcher matcher(receipts, codes);
   for (int row = 1; row < receipts.RowCount(); ++row) {
     if (progress) progress(row);
-    BuildAdditionText(receipts, row, additions);
-    for (const QString& code : codes) {
-      if (Contains(additions, code)) {
-        // Rows come in ascending order: once listed, a row is done.
-        result.push_back(row);
-        break;
-      }
-    }
+    if (matcher.Scan(row, true)) result.push_back(row);
   }
   return result;
 }
@@ -70,15 +164,14 @@ std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStri
   for (const QString& code : codes) keywords << dict.Read(code, QStringLiteral("KW"));
 
   std::vector<int> result;
-  QString additions;
-  additions.reserve(1024);
+  CodeMatcher matcher(receipts, codes);
   for (int row = 1; row < receipts.RowCount(); ++row) {
     if (progress) progress(row);
-    BuildAdditionText(receipts, row, additions);
+    if (!matcher.Scan(row, false)) continue;
     QString summary;
     bool summaryTaken = false;
     for (qsizetype i = 0; i < codes.size(); ++i) {
-      if (!Contains(additions, codes[i])) continue;
+      if (!matcher.Carried(i)) continue;
       if (!summaryTaken) {
         summary = SummaryText(receipts, row);
         summaryTaken = true;

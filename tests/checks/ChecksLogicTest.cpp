@@ -145,6 +145,58 @@ TEST(QueryTest, ExtractionListsEachMatchingReceiptOnceInReceiptOrder) {
                   .empty());
 }
 
+struct MatchCase {
+  const char* what;
+  QStringList cells;   // columns 6 to 11
+  QString code;
+  bool carried;
+};
+
+// A code is carried when it occurs anywhere in the six cells joined with "/".
+TEST(QueryTest, ACodeIsCarriedWhereverItOccursInTheJoinedCells) {
+  const MatchCase cases[] = {
+      {"whole code", {u"05:421000010"_s, u"05:431010000,431020000"_s}, u"431020000"_s, true},
+      {"code in a later cell", {{}, {}, {}, {}, {}, u"19:441050000"_s}, u"441050000"_s, true},
+      {"part of a code", {u"05:431010000"_s}, u"1010"_s, true},
+      {"day and code", {u"05:431010000|19:431020000"_s}, u"19:4310"_s, true},
+      {"across two groups", {u"05:431010000|19:431020000"_s}, u"0|19"_s, true},
+      {"across two cells", {u"05:A"_s, u"05:B"_s}, u"A/05"_s, true},
+      {"across empty cells", {u"05:A"_s, {}, {}, u"07:B"_s}, u"A///07"_s, true},
+      {"separator alone", {u"05:A"_s, u"05:B"_s}, u"/"_s, true},
+      {"absent", {u"05:431010000"_s}, u"431010001"_s, false},
+      {"letter case", {u"05:43101000a"_s}, u"43101000A"_s, false},
+      {"longer than the run", {u"05:4310"_s}, u"43101"_s, false},
+      {"across cells, absent", {u"05:A"_s, u"05:B"_s}, u"A/06"_s, false},
+      {"empty code", {u"05:A"_s}, QString(), false},
+  };
+  for (const MatchCase& c : cases) {
+    Receipt r;
+    r.codes = c.cells;
+    const tables::StringTable table = Receipts({r});
+    const bool extracted = !checks::ExtractByAddition(table, {u"999999999"_s, c.code}).empty();
+    EXPECT_EQ(extracted, c.carried) << c.what;
+    EXPECT_EQ(checks::AdditionText(table, 1).contains(c.code) && !c.code.isEmpty(), c.carried)
+        << c.what;
+    // The summary check sees the same codes: an empty summary lists a carried code.
+    EXPECT_EQ(!checks::CheckSummaries(table, {c.code, u"4"_s}, {}).empty(),
+              c.carried || checks::AdditionText(table, 1).contains(u'4'))
+        << c.what;
+  }
+}
+
+TEST(QueryTest, SummaryCheckWithRepeatedAndPartialCodes) {
+  // Receipt 1 has the keyword in its summary, receipt 2 has no summary.
+  const tables::StringTable table = Receipts({WithAdditions(u"431010000,431020000"_s, u"一包化"_s),
+                                              WithAdditions(u"431010000,431020000"_s, {})});
+  const QString keywords = u"431010000/一包化"_s;
+  EXPECT_EQ(checks::CheckSummaries(table, {u"431010000"_s, u"431010000"_s}, keywords),
+            std::vector<int>{2});
+  // A code holding a separator, and a part of a code (never with a keyword of its own).
+  EXPECT_EQ(checks::CheckSummaries(table, {u"0000,4310"_s}, keywords),
+            std::vector<int>{2});
+  EXPECT_EQ(checks::CheckSummaries(table, {u"3101"_s}, keywords), std::vector<int>{2});
+}
+
 struct SummaryCase {
   const char* what;
   QString additions;   // codes on the receipt
