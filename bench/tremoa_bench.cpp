@@ -87,8 +87,9 @@ bool Parse(const QStringList& args, Options& options) {
     } else if (a == QStringLiteral("--query") && i + 1 < args.size()) {
       options.query = args[++i];
       list = nullptr;
-      if (options.query != QStringLiteral("extract") && options.query != QStringLiteral("summary") &&
-          options.query != QStringLiteral("search"))
+      if (!QStringList{QStringLiteral("extract"), QStringLiteral("summary"),
+                       QStringLiteral("search")}
+               .contains(options.query))
         return false;
     } else if (a == QStringLiteral("--search") && i + 1 < args.size()) {
       options.search = args[++i];

@@ -50,8 +50,7 @@ QStringList SelectedAdditionItems(const QString& checkSelection, const QString& 
   for (const QString& code : dict.Sections()) {
     const int row = master.FindInColumn(0, code);
     if (row < 0) continue;
-    items << AdditionItemText(master.Cell(0, row), master.Cell(1, row),
-                              dict.Read(code, kKeyword));
+    items << AdditionItemText(master.Cell(0, row), master.Cell(1, row), dict.Read(code, kKeyword));
   }
   return items;
 }

@@ -32,7 +32,6 @@ QString CodeName(const tables::StringTable& master, const QString& code);
 // the day's codes; with showAll set, one per code of the day, in stored order. Every line ends
 // with "\n".
 QString DetailText(const tables::StringTable& receipts, int row, const QStringList& days,
-                   const QStringList& tickedCodes, bool showAll,
-                   const tables::StringTable& master);
+                   const QStringList& tickedCodes, bool showAll, const tables::StringTable& master);
 
 }  // namespace checks

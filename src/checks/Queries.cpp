@@ -40,7 +40,7 @@ class CodeMatcher {
       : receipts_(receipts), codes_(codes), slotOf_(codes.size(), -1) {
     for (qsizetype i = 0; i < codes_.size(); ++i) {
       const QString& code = codes_[i];
-      if (code.isEmpty()) continue;   // an empty text is never contained
+      if (code.isEmpty()) continue;  // an empty text is never contained
       if (std::any_of(code.begin(), code.end(), IsSeparator)) {
         slotOf_[i] = static_cast<int>(carried_.size());
         joinedCodes_.push_back(i);
@@ -114,12 +114,12 @@ class CodeMatcher {
   }
 
   const tables::StringTable& receipts_;
-  const QStringList codes_;              // the hash keys are views into these
-  std::vector<int> slotOf_;              // per ticked code: its slot in carried_, -1 if empty
-  QHash<QStringView, int> plain_;        // code without a separator -> slot
-  std::vector<qsizetype> lengths_;       // the lengths of those codes
+  const QStringList codes_;         // the hash keys are views into these
+  std::vector<int> slotOf_;         // per ticked code: its slot in carried_, -1 if empty
+  QHash<QStringView, int> plain_;   // code without a separator -> slot
+  std::vector<qsizetype> lengths_;  // the lengths of those codes
   qsizetype shortest_ = 0;
-  std::vector<qsizetype> joinedCodes_;   // ticked codes with a separator
+  std::vector<qsizetype> joinedCodes_;  // ticked codes with a separator
   std::vector<char> carried_;
   QString joined_;
 };
@@ -193,8 +193,8 @@ std::vector<int> SearchSummaries(const tables::StringTable& receipts, const QStr
   for (int row = 1; row < receipts.RowCount(); ++row) {
     const QString& cell = receipts.Cell(kSummaryCol, row);
     // Most summaries hold no ASCII space; only those need a cleaned copy.
-    const bool found = cell.contains(u' ') ? Contains(store::RemoveSpaces(cell), search)
-                                           : Contains(cell, search);
+    const bool found =
+        cell.contains(u' ') ? Contains(store::RemoveSpaces(cell), search) : Contains(cell, search);
     if (found) result.push_back(row);
   }
   return result;

@@ -53,9 +53,9 @@ void TForm1::FillAdditionList(int listType) {
   if (listType == 1) {
     const store::IniFile ini(store::IniFilePath(ProgramFolder));
     const QString section = QStringLiteral("Check");
-    items = checks::SelectedAdditionItems(ini.ReadString(section, QStringLiteral("チェック加算"), {}),
-                                          ini.ReadString(section, QStringLiteral("キーワード"), {}),
-                                          SG[kMaster]);
+    items = checks::SelectedAdditionItems(
+        ini.ReadString(section, QStringLiteral("チェック加算"), {}),
+        ini.ReadString(section, QStringLiteral("キーワード"), {}), SG[kMaster]);
   } else if (listType == 2) {
     items = checks::AllAdditionItems(Label35->text(), SG[kMaster]);
   } else {
@@ -201,7 +201,6 @@ void TForm1::ShowReceiptDetail() {
   // The receipt the panes were filled for: a query that keeps the panes may have changed the
   // patient list under them.
   if (detailRow_ < 1) return;
-  Memo2->setPlainText(checks::DetailText(SG[kReceipts], detailRow_,
-                                         checks::DaySelection(days, day),
+  Memo2->setPlainText(checks::DetailText(SG[kReceipts], detailRow_, checks::DaySelection(days, day),
                                          TickedCodes(CheckListBox1), showAll, SG[kMaster]));
 }

@@ -45,19 +45,31 @@ class TextWidths {
     }
   }
 
-  // A width the text cannot exceed, cheap to compute; -1 when the text is better measured at
-  // once (its digits give its shape, or no bound holds for it).
-  int Bound(const QString& text) {
-    if (digitsAlike_ && ShapeOfDigits(text)) return -1;
-    return UpperBound(text);
+  // The width of a text that its digits give the shape of (measured once per shape), or -1.
+  int ShapeWidth(const QString& text) {
+    if (!digitsAlike_ || !ShapeOfDigits(text)) return -1;
+    return Measure(shape_);
   }
 
+  // A width the text cannot exceed, cheap to compute, or -1 when none holds for it.
+  int Bound(const QString& text) {
+    qreal sum = 0;
+    for (const QChar c : text) {
+      // A tab stretches to its stop; a surrogate is not measured alone.
+      if (c.unicode() < 0x20 || c.isSurrogate()) return -1;
+      qreal& advance = advances_[c.unicode()];
+      if (advance < 0) advance = exact_.horizontalAdvance(c);
+      sum += advance + allowance_;
+    }
+    return static_cast<int>(std::ceil(sum));
+  }
+
+  // The exact width, measured once per distinct text.
   int Measure(const QString& text) {
-    const QString* key = digitsAlike_ && ShapeOfDigits(text) ? &shape_ : &text;
-    const auto found = widths_.constFind(*key);
+    const auto found = widths_.constFind(text);
     if (found != widths_.cend()) return found.value();
-    const int width = metrics_.horizontalAdvance(*key);
-    widths_.insert(*key, width);
+    const int width = metrics_.horizontalAdvance(text);
+    widths_.insert(text, width);
     return width;
   }
 
@@ -85,7 +97,9 @@ class TextWidths {
   bool KernsAlike(QChar c) {
     signed char& known = neighbours_[c.unicode()];
     if (known >= 0) return known == 1;
-    bool alike = !c.isSurrogate();
+    known = 0;
+    if (c.isSurrogate()) return false;
+    bool alike = true;
     const qreal before = exact_.horizontalAdvance(Pair(c, QChar(u'0')));
     const qreal after = exact_.horizontalAdvance(Pair(QChar(u'0'), c));
     for (char16_t d = u'1'; d <= u'9' && alike; ++d)
@@ -93,19 +107,6 @@ class TextWidths {
               exact_.horizontalAdvance(Pair(QChar(d), c)) == after;
     known = alike ? 1 : 0;
     return alike;
-  }
-
-  // Rounded up; none (-1) for a text with a control character (a tab stretches to its stop) or
-  // a surrogate, which a single unit does not measure.
-  int UpperBound(const QString& text) {
-    qreal sum = 0;
-    for (const QChar c : text) {
-      if (c.unicode() < 0x20 || c.isSurrogate()) return -1;
-      qreal& advance = advances_[c.unicode()];
-      if (advance < 0) advance = exact_.horizontalAdvance(c);
-      sum += advance + allowance_;
-    }
-    return static_cast<int>(std::ceil(sum));
   }
 
   QFontMetrics metrics_;
@@ -261,6 +262,11 @@ void StringGrid::FitColumns(int minimum) {
       const QString& text = table_->Cell(c, r);
       if (text.isEmpty()) continue;
       anyText = true;
+      const int shaped = measure.ShapeWidth(text);
+      if (shaped >= 0) {
+        widest = std::max(widest, shaped);
+        continue;
+      }
       const int bound = measure.Bound(text);
       if (bound < 0) {
         widest = std::max(widest, measure.Measure(text));
@@ -270,7 +276,8 @@ void StringGrid::FitColumns(int minimum) {
     }
     // The text of the largest bound first: its width rules out most of the others.
     const auto top = std::max_element(deferred.begin(), deferred.end());
-    if (top != deferred.end()) widest = std::max(widest, measure.Measure(table_->Cell(c, top->second)));
+    if (top != deferred.end())
+      widest = std::max(widest, measure.Measure(table_->Cell(c, top->second)));
     for (const auto& [bound, r] : deferred)
       if (bound > widest) widest = std::max(widest, measure.Measure(table_->Cell(c, r)));
     if (anyText) widths_[c] = std::max(minimum, widest + 10);

@@ -9,8 +9,8 @@
 #include "checks/Detail.h"
 #include "checks/Queries.h"
 #include "tables/AppError.h"
-#include "tables/StringTable.h"
 #include "tables/Printers.h"
+#include "tables/StringTable.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,8 +20,9 @@ namespace {
 tables::StringTable Master(const std::vector<std::pair<QString, QString>>& rows) {
   tables::StringTable master;
   master.Reset(0, 0, 9, static_cast<int>(rows.size()) + 1);
-  master.SetRowCommaText(0, u"調剤行為コード,調剤行為名,行為名カナ,基本点数,調剤行為種類１,"
-                            u"調剤行為種類２,上限回数レセ,上限回数受付,キーワード");
+  master.SetRowCommaText(0,
+                         u"調剤行為コード,調剤行為名,行為名カナ,基本点数,調剤行為種類１,"
+                         u"調剤行為種類２,上限回数レセ,上限回数受付,キーワード");
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     master.SetCell(0, i + 1, rows[i].first);
     master.SetCell(1, i + 1, rows[i].second);
@@ -48,9 +49,10 @@ struct Receipt {
 tables::StringTable Receipts(const std::vector<Receipt>& receipts) {
   tables::StringTable table;
   table.Reset(0, 0, 13, static_cast<int>(receipts.size()) + 1);
-  table.SetRowCommaText(0, u"レセプト番号,調剤年月,患者名,生年月日,医療機関,調剤日,調剤料,"
-                           u"調剤料加算,調剤基本料,薬学管理料,摘要薬学管理料,調剤基本料加算,"
-                           u"レセ摘要");
+  table.SetRowCommaText(0,
+                        u"レセプト番号,調剤年月,患者名,生年月日,医療機関,調剤日,調剤料,"
+                        u"調剤料加算,調剤基本料,薬学管理料,摘要薬学管理料,調剤基本料加算,"
+                        u"レセ摘要");
   for (int i = 0; i < static_cast<int>(receipts.size()); ++i) {
     const Receipt& r = receipts[i];
     const int row = i + 1;
@@ -95,8 +97,8 @@ TEST(AdditionListTest, SelectedListLeavesOutCodesTheMasterLacks) {
   // A code no longer in the master, and the second half of a keyword that held a comma.
   const QStringList items = checks::SelectedAdditionItems(
       u"499999999,431010000"_s, u"431010000/一包,化,421000010/調剤"_s, kMaster);
-  EXPECT_EQ(items, (QStringList{u"431010000　一包化加算  【一包】"_s,
-                                u"421000010　調剤料  【調剤】"_s}));
+  EXPECT_EQ(items,
+            (QStringList{u"431010000　一包化加算  【一包】"_s, u"421000010　調剤料  【調剤】"_s}));
 }
 
 TEST(AdditionListTest, SelectedListIsEmptyWithoutSettings) {
@@ -128,7 +130,7 @@ TEST(QueryTest, AdditionAndSummaryTexts) {
 
 TEST(QueryTest, ExtractionListsEachMatchingReceiptOnceInReceiptOrder) {
   const tables::StringTable table = Receipts({
-      WithAdditions(u"431010000,431020000"_s, {}),   // two ticked additions
+      WithAdditions(u"431010000,431020000"_s, {}),  // two ticked additions
       WithAdditions(u"421000010"_s, {}),
       WithAdditions(u"431020000"_s, {}),
   });
@@ -140,14 +142,14 @@ TEST(QueryTest, ExtractionListsEachMatchingReceiptOnceInReceiptOrder) {
   // An empty code (a ticked item of no text) is never contained.
   EXPECT_TRUE(checks::ExtractByAddition(table, {QString()}).empty());
   // Codes are compared exactly.
-  EXPECT_TRUE(checks::ExtractByAddition(Receipts({WithAdditions(u"43101000a"_s, {})}),
-                                        {u"43101000A"_s})
-                  .empty());
+  EXPECT_TRUE(
+      checks::ExtractByAddition(Receipts({WithAdditions(u"43101000a"_s, {})}), {u"43101000A"_s})
+          .empty());
 }
 
 struct MatchCase {
   const char* what;
-  QStringList cells;   // columns 6 to 11
+  QStringList cells;  // columns 6 to 11
   QString code;
   bool carried;
 };
@@ -192,16 +194,15 @@ TEST(QueryTest, SummaryCheckWithRepeatedAndPartialCodes) {
   EXPECT_EQ(checks::CheckSummaries(table, {u"431010000"_s, u"431010000"_s}, keywords),
             std::vector<int>{2});
   // A code holding a separator, and a part of a code (never with a keyword of its own).
-  EXPECT_EQ(checks::CheckSummaries(table, {u"0000,4310"_s}, keywords),
-            std::vector<int>{2});
+  EXPECT_EQ(checks::CheckSummaries(table, {u"0000,4310"_s}, keywords), std::vector<int>{2});
   EXPECT_EQ(checks::CheckSummaries(table, {u"3101"_s}, keywords), std::vector<int>{2});
 }
 
 struct SummaryCase {
   const char* what;
-  QString additions;   // codes on the receipt
+  QString additions;  // codes on the receipt
   QStringList ticked;
-  QString keywords;    // the keyword list
+  QString keywords;  // the keyword list
   QString summary;
   bool listed;
 };
@@ -219,13 +220,25 @@ TEST(QueryTest, SummaryCheckRules) {
       {"no keyword, summary empty", a, {a}, {}, {}, true},
       {"summary of ASCII spaces only", a, {a}, {}, u"   "_s, true},
       {"full-width space is not empty", a, {a}, {}, u"　"_s, false},
-      {"A with keyword present, B without, summary not empty", both, {a, b},
-       u"431010000/一包化"_s, u"一包化"_s, false},
+      {"A with keyword present, B without, summary not empty",
+       both,
+       {a, b},
+       u"431010000/一包化"_s,
+       u"一包化"_s,
+       false},
       {"A with keyword, B without, summary empty", both, {a, b}, u"431010000/一包化"_s, {}, true},
-      {"A and B with keywords, only A's present", both, {a, b},
-       u"431010000/一包化,431020000/麻薬"_s, u"一包化"_s, true},
+      {"A and B with keywords, only A's present",
+       both,
+       {a, b},
+       u"431010000/一包化,431020000/麻薬"_s,
+       u"一包化"_s,
+       true},
       {"keyword of an absent addition", a, {a, b}, u"431020000/麻薬"_s, u"一包化"_s, false},
-      {"later pair of a code wins", a, {a}, u"431010000/粉砕,431010000/一包化"_s, u"一包化"_s,
+      {"later pair of a code wins",
+       a,
+       {a},
+       u"431010000/粉砕,431010000/一包化"_s,
+       u"一包化"_s,
        false},
       {"keyword across two summary lines", a, {a}, u"431010000/一包|化"_s, u"一包|化"_s, false},
       {"keyword compared case-sensitively", a, {a}, u"431010000/abc"_s, u"ABC"_s, true},
@@ -255,7 +268,7 @@ TEST(QueryTest, TextSearchRemovesSpacesOnBothSides) {
   Receipt plain;
   plain.summary = u"粉砕のため"_s;
   Receipt other;
-  other.summary = u"粉　砕のため"_s;   // a full-width space stays
+  other.summary = u"粉　砕のため"_s;  // a full-width space stays
   const tables::StringTable table = Receipts({spaced, other, plain});
   EXPECT_EQ(checks::SearchSummaries(table, u"粉砕 の"_s), (std::vector<int>{1, 3}));
   EXPECT_EQ(checks::SearchSummaries(table, u"ため|一包"_s), (std::vector<int>{1}));
@@ -346,14 +359,23 @@ TEST(DetailTest, AdditionsByCategoryAndDay) {
        u"【薬学管理料】\n"
        u"19 服薬支援 (451190000)\n"_s},
       {"one day", {u"05"_s}, ticked, false, u"【調剤料加算】\n05 一包化加算 (431010000)\n"_s},
-      {"days in the order given", {u"19"_s, u"05"_s}, {u"431010000"_s}, false,
+      {"days in the order given",
+       {u"19"_s, u"05"_s},
+       {u"431010000"_s},
+       false,
        u"【調剤料加算】\n19 一包化加算 (431010000)\n05 一包化加算 (431010000)\n"_s},
-      {"show all: every code in stored order", {u"19"_s}, {}, true,
+      {"show all: every code in stored order",
+       {u"19"_s},
+       {},
+       true,
        u"【調剤料】\n19 調剤料 (421000010)\n"
        u"【調剤料加算】\n19 麻薬加算 (431020000)\n19 一包化加算 (431010000)\n"
        u"【調剤基本料】\n19 調剤基本料１ (411010000)\n"
        u"【薬学管理料】\n19 服薬支援 (451190000)\n"_s},
-      {"show all: a code the master lacks", {u"05"_s}, {}, true,
+      {"show all: a code the master lacks",
+       {u"05"_s},
+       {},
+       true,
        u"【調剤料】\n05 調剤料 (421000010)\n"
        u"【調剤料加算】\n05 一包化加算 (431010000)\n05 （マスター未登録） (499999999)\n"
        u"【調剤基本料】\n05 調剤基本料１ (411010000)\n"_s},

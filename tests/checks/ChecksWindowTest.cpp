@@ -202,7 +202,7 @@ TEST_F(ChecksWindowTest, AllOnKeepsThePatientListAUsersTickEmptiesIt) {
   ClickPatient(1);
   ASSERT_FALSE(PanesEmpty());
 
-  Group(u"RadioGroup1"_s)->Button(0)->click();   // ＯＮ
+  Group(u"RadioGroup1"_s)->Button(0)->click();  // ＯＮ
   EXPECT_EQ(TickedCount(), 3);
   EXPECT_EQ(PatientRows().size(), 2);
   EXPECT_TRUE(PanesEmpty());
@@ -213,9 +213,9 @@ TEST_F(ChecksWindowTest, AllOnKeepsThePatientListAUsersTickEmptiesIt) {
   EXPECT_FALSE(Additions()->Checked(2));
   EXPECT_EQ(PatientRows(), kBlankList);
   EXPECT_TRUE(PanesEmpty());
-  EXPECT_EQ(Text(u"Label36"_s), u"1件"_s);   // a tick leaves the count
+  EXPECT_EQ(Text(u"Label36"_s), u"1件"_s);  // a tick leaves the count
 
-  Group(u"RadioGroup1"_s)->Button(1)->click();   // ＯＦＦ
+  Group(u"RadioGroup1"_s)->Button(1)->click();  // ＯＦＦ
   EXPECT_EQ(TickedCount(), 0);
 }
 
@@ -229,14 +229,14 @@ TEST_F(ChecksWindowTest, ExtractionListsEveryMatchingReceiptAndKeepsTheDetail) {
   EXPECT_TRUE(Text(u"Label36"_s).isEmpty());
   EXPECT_EQ(PatientRows().size(), 2);
 
-  TickByUser(1);   // 麻薬加算
+  TickByUser(1);  // 麻薬加算
   Search(u"粉砕"_s);
   ClickPatient(1);
   ASSERT_EQ(Text(u"Label13"_s), u"患者Ｃ (H02.03.04)"_s);
   Button(u"Button9"_s)->click();
   // A patient with two matching receipts takes two rows, in receipt order.
-  EXPECT_EQ(PatientRows(), (QStringList{u"患者名|生年月日|"_s, u"患者Ａ|S45.01.01|1"_s,
-                                        u"患者Ａ|S45.01.01|3"_s}));
+  EXPECT_EQ(PatientRows(),
+            (QStringList{u"患者名|生年月日|"_s, u"患者Ａ|S45.01.01|1"_s, u"患者Ａ|S45.01.01|3"_s}));
   EXPECT_EQ(Text(u"Label36"_s), u"2件"_s);
   EXPECT_TRUE(edit->text().isEmpty());
   auto* progress = Control<QProgressBar>(u"ProgressBar1"_s);
@@ -247,9 +247,10 @@ TEST_F(ChecksWindowTest, ExtractionListsEveryMatchingReceiptAndKeepsTheDetail) {
   EXPECT_EQ(Text(u"Label13"_s), u"患者Ｃ (H02.03.04)"_s);
   EXPECT_EQ(Memo(u"Memo3"_s), u"粉砕のため"_s);
   Control<QCheckBox>(u"CheckBox1"_s)->click();
-  EXPECT_EQ(Memo(u"Memo2"_s), u"【調剤料】\n03 調剤料 (421000010)\n"
-                              u"【調剤料加算】\n03 一包化加算 (431010000)\n"
-                              u"03 （マスター未登録） (499999999)\n"_s);
+  EXPECT_EQ(Memo(u"Memo2"_s),
+            u"【調剤料】\n03 調剤料 (421000010)\n"
+            u"【調剤料加算】\n03 一包化加算 (431010000)\n"
+            u"03 （マスター未登録） (499999999)\n"_s);
 
   // Column 2 is hidden, the others fitted and at least 20 pixels wide.
   EXPECT_EQ(Patients()->ColWidth(2), 0);
@@ -283,8 +284,8 @@ TEST_F(ChecksWindowTest, SummaryCheckListsReceiptsWhoseSummaryLacksTheKeyword) {
   TickByUser(1);
   Control<QLineEdit>(u"Edit3"_s)->setText(u"残薬"_s);
   Button(u"Button18"_s)->click();
-  EXPECT_EQ(PatientRows(), (QStringList{u"患者名|生年月日|"_s, u"患者Ａ|S45.01.01|3"_s,
-                                        u"患者Ｃ|H02.03.04|4"_s}));
+  EXPECT_EQ(PatientRows(),
+            (QStringList{u"患者名|生年月日|"_s, u"患者Ａ|S45.01.01|3"_s, u"患者Ｃ|H02.03.04|4"_s}));
   EXPECT_EQ(Text(u"Label36"_s), u"2件"_s);
   EXPECT_TRUE(Control<QLineEdit>(u"Edit3"_s)->text().isEmpty());
 
@@ -298,8 +299,8 @@ TEST_F(ChecksWindowTest, SummaryCheckListsReceiptsWhoseSummaryLacksTheKeyword) {
   TickByUser(0);
   TickByUser(1);
   Search(u"残薬"_s);
-  Group(u"RadioGroup2"_s)->Button(1)->click();   // 全項目, the list kept
-  TickByUser(5);   // 服薬情報等提供料２, on no receipt
+  Group(u"RadioGroup2"_s)->Button(1)->click();  // 全項目, the list kept
+  TickByUser(5);                                // 服薬情報等提供料２, on no receipt
   Search(u"残薬"_s);
   dialogs.ClearRecord();
   Button(u"Button18"_s)->click();
@@ -312,7 +313,7 @@ TEST_F(ChecksWindowTest, SummaryCheckListsReceiptsWhoseSummaryLacksTheKeyword) {
 TEST_F(ChecksWindowTest, TextSearchByButtonAndByEnter) {
   OpenCheckPage();
   auto* edit = Control<QLineEdit>(u"Edit3"_s);
-  Search(u"残薬 確認"_s);   // the summary reads 次回残薬確認
+  Search(u"残薬 確認"_s);  // the summary reads 次回残薬確認
   EXPECT_EQ(PatientRows(), (QStringList{u"患者名|生年月日|"_s, u"患者Ａ|S45.01.01|1"_s}));
   EXPECT_EQ(Text(u"Label36"_s), u"1件"_s);
   EXPECT_EQ(edit->text(), u"残薬 確認"_s);
@@ -347,8 +348,8 @@ TEST_F(ChecksWindowTest, DetailByDayAndShowAll) {
   EXPECT_TRUE(PanesEmpty());
   showAll->click();
 
-  TickByUser(1);   // 麻薬加算
-  TickByUser(0);   // 一包化加算
+  TickByUser(1);  // 麻薬加算
+  TickByUser(0);  // 一包化加算
   Button(u"Button9"_s)->click();
   ASSERT_EQ(PatientRows().size(), 4);
   ClickPatient(1);
@@ -358,23 +359,32 @@ TEST_F(ChecksWindowTest, DetailByDayAndShowAll) {
   EXPECT_TRUE(Days()->selectedItems().isEmpty());
   EXPECT_EQ(Memo(u"Memo3"_s), u"一包化を実施\n次回残薬確認"_s);
   // Ticked codes in list order within a day.
-  EXPECT_EQ(Memo(u"Memo2"_s), u"【調剤料加算】\n05 一包化加算 (431010000)\n"
-                              u"19 一包化加算 (431010000)\n19 麻薬加算 (431020000)\n"_s);
+  EXPECT_EQ(Memo(u"Memo2"_s),
+            u"【調剤料加算】\n05 一包化加算 (431010000)\n"
+            u"19 一包化加算 (431010000)\n19 麻薬加算 (431020000)\n"_s);
 
   ClickDay(1);
   EXPECT_EQ(Memo(u"Memo2"_s),
             u"【調剤料加算】\n19 一包化加算 (431010000)\n19 麻薬加算 (431020000)\n"_s);
+  // A click below the days clears the choice: all days again, as the list shows.
+  QTest::mouseClick(Days()->viewport(), Qt::LeftButton, {},
+                    QPoint(5, Days()->viewport()->height() - 3));
+  EXPECT_TRUE(Days()->selectedItems().isEmpty());
+  EXPECT_EQ(Memo(u"Memo2"_s).count(u'\n'), 4);
+  ClickDay(1);
 
   // Show-all: every code of the day in stored order, under the category titles.
   showAll->click();
-  EXPECT_EQ(Memo(u"Memo2"_s), u"【調剤料】\n19 調剤料 (421000010)\n"
-                              u"【調剤料加算】\n19 麻薬加算 (431020000)\n19 一包化加算 (431010000)\n"
-                              u"【調剤基本料】\n19 調剤基本料１ (411010000)\n"_s);
+  EXPECT_EQ(Memo(u"Memo2"_s),
+            u"【調剤料】\n19 調剤料 (421000010)\n"
+            u"【調剤料加算】\n19 麻薬加算 (431020000)\n19 一包化加算 (431010000)\n"
+            u"【調剤基本料】\n19 調剤基本料１ (411010000)\n"_s);
   ClickDay(0);
-  EXPECT_EQ(Memo(u"Memo2"_s), u"【調剤料】\n05 調剤料 (421000010)\n"
-                              u"【調剤料加算】\n05 一包化加算 (431010000)\n"
-                              u"【調剤基本料】\n05 調剤基本料１ (411010000)\n"
-                              u"【薬学管理料】\n05 服薬支援料 (451190000)\n"_s);
+  EXPECT_EQ(Memo(u"Memo2"_s),
+            u"【調剤料】\n05 調剤料 (421000010)\n"
+            u"【調剤料加算】\n05 一包化加算 (431010000)\n"
+            u"【調剤基本料】\n05 調剤基本料１ (411010000)\n"
+            u"【薬学管理料】\n05 服薬支援料 (451190000)\n"_s);
 
   // The keyboard moves to the next patient; a code the master lacks is named so.
   Patients()->setFocus();
@@ -382,9 +392,10 @@ TEST_F(ChecksWindowTest, DetailByDayAndShowAll) {
   QTest::keyClick(Patients(), Qt::Key_Down);
   EXPECT_EQ(Text(u"Label13"_s), u"患者Ｃ (H02.03.04)"_s);
   EXPECT_EQ(DayItems(), QStringList{u"03"_s});
-  EXPECT_EQ(Memo(u"Memo2"_s), u"【調剤料】\n03 調剤料 (421000010)\n"
-                              u"【調剤料加算】\n03 一包化加算 (431010000)\n"
-                              u"03 （マスター未登録） (499999999)\n"_s);
+  EXPECT_EQ(Memo(u"Memo2"_s),
+            u"【調剤料】\n03 調剤料 (421000010)\n"
+            u"【調剤料加算】\n03 一包化加算 (431010000)\n"
+            u"03 （マスター未登録） (499999999)\n"_s);
   showAll->click();
   EXPECT_EQ(Memo(u"Memo2"_s), u"【調剤料加算】\n03 一包化加算 (431010000)\n"_s);
 

@@ -31,11 +31,12 @@ std::vector<int> MeasureEveryText(const tables::StringTable& table, const QFont&
 TEST(FitColumnsTest, WidthsAreThoseOfTheWidestTexts) {
   // Names of every kind (kerning pairs, ligatures, a tab, a character beyond the BMP), dates
   // and digits beside letters that may kern with them, row numbers, and an empty column.
-  const QStringList names{u"患者名"_s, u"山田　太郎"_s, u"ﾔﾏﾀﾞ ﾀﾛｳ"_s, u"AVAVAVAVAV"_s,
-                          u"WAVE To Ty"_s, u"office ffi"_s, u"a\tb"_s, u"𠮷野　𠮷"_s,
-                          u"髙﨑　德"_s, u" "_s, u"iiiiiiiiiiiiii"_s, u"ＷＷＷＷ"_s};
-  const QStringList dates{u"生年月日"_s, u"S45.01.01"_s, u"H1.1.1"_s, u"11.11"_s, u"T1"_s,
-                          u"Y7"_s, u"7."_s, u"1A"_s, u"L1"_s, u"P4"_s, u"7/7/7"_s, u"r1r1"_s};
+  const QStringList names{u"患者名"_s,     u"山田　太郎"_s, u"ﾔﾏﾀﾞ ﾀﾛｳ"_s,       u"AVAVAVAVAV"_s,
+                          u"WAVE To Ty"_s, u"office ffi"_s, u"a\tb"_s,           u"𠮷野　𠮷"_s,
+                          u"髙﨑　德"_s,   u" "_s,          u"iiiiiiiiiiiiii"_s, u"ＷＷＷＷ"_s};
+  const QStringList dates{u"生年月日"_s, u"S45.01.01"_s, u"H1.1.1"_s, u"11.11"_s,
+                          u"T1"_s,       u"Y7"_s,        u"7."_s,     u"1A"_s,
+                          u"L1"_s,       u"P4"_s,        u"7/7/7"_s,  u"r1r1"_s};
   for (const QString& family : {u"DejaVu Serif"_s, u"DejaVu Sans"_s, u"Noto Serif CJK JP"_s,
                                 u"DejaVu Math TeX Gyre"_s, QString()}) {
     tables::StringTable table;
