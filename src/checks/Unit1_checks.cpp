@@ -23,7 +23,6 @@ constexpr int kSelectedList = 0;
 void ShowPatients(TForm1& form, const std::vector<int>& rows) {
   form.Label36->setText(QString::number(rows.size()) + u'件');
   checks::FillPatientList(form.SG[kPatientList], form.SG[kReceipts], rows);
-  form.Grid(kPatientList)->Sync();
   form.FitColumns(kPatientList, 20);
   form.Grid(kPatientList)->SetColWidth(2, 0);
 }
