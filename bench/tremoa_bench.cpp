@@ -1,14 +1,19 @@
 // Runs the real handlers of both windows over a program folder and prints how long each phase
 // takes:
-//   tremoa_bench --folder DIR [--master M.csv] [--claims FILE...]
+//   tremoa_bench --folder DIR [--master M.csv] [--claims FILE...] [--tick CODE...]
+//                [--query extract|summary|search [--search TEXT]]
 // Every confirmation is answered Yes and every open dialog with the next given file. A message
-// other than the expected ones ends the run with a non-zero exit status.
+// other than the expected ones ends the run with a non-zero exit status. After the restore,
+// --tick opens the check page, lists every addition and ticks those whose code is given;
+// --query runs one query and prints its time and the patient list (name, birth date and
+// receipt-table row, tab-separated).
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
 #include <deque>
@@ -17,7 +22,9 @@
 #include "app/HugePages.h"
 #include "app/Unit1.h"
 #include "memo/Unit2.h"
+#include "ui/CheckListBox.h"
 #include "ui/Dialogs.h"
+#include "ui/RadioGroup.h"
 
 namespace {
 
@@ -25,6 +32,9 @@ struct Options {
   QString folder;
   QString master;
   QStringList claims;
+  QStringList ticks;
+  QString query;
+  QString search;
 };
 
 class BenchDialogs : public ui::DialogSeam {
@@ -73,6 +83,18 @@ bool Parse(const QStringList& args, Options& options) {
       list = nullptr;
     } else if (a == QStringLiteral("--claims")) {
       list = &options.claims;
+    } else if (a == QStringLiteral("--tick")) {
+      list = &options.ticks;
+    } else if (a == QStringLiteral("--query") && i + 1 < args.size()) {
+      options.query = args[++i];
+      list = nullptr;
+      if (!QStringList{QStringLiteral("extract"), QStringLiteral("summary"),
+                       QStringLiteral("search")}
+               .contains(options.query))
+        return false;
+    } else if (a == QStringLiteral("--search") && i + 1 < args.size()) {
+      options.search = args[++i];
+      list = nullptr;
     } else if (list && !a.startsWith(QStringLiteral("--"))) {
       *list << a;
     } else {
@@ -93,6 +115,38 @@ void Print(const char* phase, const QElapsedTimer& timer) {
   std::fflush(stdout);
 }
 
+// Opens the check page with every addition listed and ticks the given codes as the user would.
+void Tick(TForm1& form, const QStringList& codes) {
+  form.Button8->click();
+  form.RadioGroup2->SetItemIndex(1);
+  ui::CheckListBox* list = form.CheckListBox1;
+  for (int i = 0; i < list->Count(); ++i)
+    if (codes.contains(list->Item(i).left(9)))
+      list->model()->setData(list->model()->index(i, 0), Qt::Checked, Qt::CheckStateRole);
+}
+
+void RunQuery(TForm1& form, const Options& options) {
+  QElapsedTimer timer;
+  timer.start();
+  if (options.query == QStringLiteral("extract")) {
+    form.Button9->click();
+  } else if (options.query == QStringLiteral("summary")) {
+    form.Button18->click();
+  } else {
+    form.Edit3->setText(options.search);
+    form.Button19->click();
+  }
+  Print("query", timer);
+  // The blank two-column list holds no result.
+  const tables::StringTable& patients = form.SG[7];
+  if (patients.ColCount() < 3) return;
+  for (int row = 1; row < patients.RowCount(); ++row)
+    std::printf("%s\t%s\t%s\n", patients.Cell(0, row).toUtf8().constData(),
+                patients.Cell(1, row).toUtf8().constData(),
+                patients.Cell(2, row).toUtf8().constData());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +155,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Options options;
   if (!Parse(QApplication::arguments(), options)) {
-    std::fputs("usage: tremoa_bench --folder DIR [--master M.csv] [--claims FILE...]\n", stderr);
+    std::fputs("usage: tremoa_bench --folder DIR [--master M.csv] [--claims FILE...]"
+               " [--tick CODE...] [--query extract|summary|search [--search TEXT]]\n",
+               stderr);
     return 2;
   }
   QDir().mkpath(options.folder);
@@ -113,6 +169,8 @@ int main(int argc, char** argv) {
                      "詳しくは説明をご覧ください。"),
       QStringLiteral("m.csv読込み完了"),
       QStringLiteral("レセプトデータ読込みが完了しました。"),
+      QStringLiteral("対象患者はありません。"),
+      QStringLiteral("該当するレセ摘要はありません。"),
   };
   ui::SetDialogs(&dialogs);
 
@@ -156,6 +214,9 @@ int main(int argc, char** argv) {
     form1->show();
     Print("restore", timer);
   }
+  if ((!options.ticks.isEmpty() || !options.query.isEmpty()) && !dialogs.failed)
+    Tick(*form1, options.ticks);
+  if (!options.query.isEmpty() && !dialogs.failed) RunQuery(*form1, options);
   std::printf("peak_rss_mb %ld\n", PeakRssMb());
   ui::SetDialogs(nullptr);
   return dialogs.failed ? 1 : 0;

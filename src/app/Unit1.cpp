@@ -88,10 +88,22 @@ void TForm1::WireEvents() {
   On(Button11, &QPushButton::clicked, &TForm1::Button11Click);
 
   // Check page: addition list.
+  On(Button8, &QPushButton::clicked, &TForm1::Button8Click);
+  On(RadioGroup1, &ui::RadioGroup::Click, &TForm1::RadioGroup1Click);
+  On(RadioGroup2, &ui::RadioGroup::Click, &TForm1::RadioGroup2Click);
+  On(CheckListBox1, &ui::CheckListBox::ClickCheck, &TForm1::CheckListBox1ClickCheck);
+  On(Button10, &QPushButton::clicked, &TForm1::Button10Click);
 
   // Check page: patient queries.
+  On(Button9, &QPushButton::clicked, &TForm1::Button9Click);
+  On(Button18, &QPushButton::clicked, &TForm1::Button18Click);
+  On(Button19, &QPushButton::clicked, &TForm1::Button19Click);
+  On(Edit3, &QLineEdit::returnPressed, &TForm1::Edit3Return);
 
   // Check page: patient detail.
+  On(StringGrid7, &ui::StringGrid::CellClicked, &TForm1::StringGrid7Click);
+  On(ListBox2, &QListWidget::itemSelectionChanged, &TForm1::ListBox2Click);
+  On(CheckBox1, &QCheckBox::toggled, &TForm1::CheckBox1Click);
 
   // Memo capture.
   On(Button13, &QPushButton::clicked, &TForm1::Button13Click);

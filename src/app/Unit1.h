@@ -81,6 +81,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void Button18Click();
   void Button19Click();
   void Edit3KeyPress(QChar& key);
+  // Enter in Edit3: Edit3KeyPress with character 13.
+  void Edit3Return();
 
   // Patient detail.
   void StringGrid7Click();
@@ -121,4 +123,6 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   bool shown_ = false;
   // The receipt counter has been brought past the numbers already in the extract file.
   bool extractNumbered_ = false;
+  // The receipt-table row shown in the detail panes; 0 when they are empty.
+  int detailRow_ = 0;
 };

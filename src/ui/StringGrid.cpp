@@ -2,15 +2,124 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
 namespace {
 constexpr int kDefaultColWidth = 64;
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+QString Pair(QChar a, QChar b) {
+  QString pair(2, a);
+  pair[1] = b;
+  return pair;
 }
+
+// Pixel widths of texts in one font, for fitting columns of 100 000 rows: each distinct text is
+// measured once, and texts that cannot be wider than a given width are not measured at all.
+//  - A line's width is the sum of its characters' advances and their pair kernings. Texts that
+//    differ only in their digits (row numbers, dates) therefore share one measurement when the
+//    font gives the digits equal advances and equal kerning, with one another and with each
+//    character met beside a digit; this is checked on the font itself.
+//  - The sum of a text's advances, measured one character at a time, plus a sixteenth of the
+//    line height per character for kerning, bounds its width from above: kerning pairs are a
+//    few hundredths of an em, nearly all of them negative (names and dates in the window font
+//    measure exactly as the sum of their advances).
+class TextWidths {
+ public:
+  explicit TextWidths(const QFont& font)
+      : metrics_(font), exact_(font), advances_(0x10000, -1), neighbours_(0x10000, -1) {
+    allowance_ = exact_.height() / 16;
+    const qreal zero = exact_.horizontalAdvance(QChar(u'0'));
+    const qreal zeroPair = exact_.horizontalAdvance(QStringLiteral("00"));
+    for (char16_t a = u'0'; a <= u'9' && digitsAlike_; ++a) {
+      digitsAlike_ = exact_.horizontalAdvance(QChar(a)) == zero;
+      for (char16_t b = u'0'; b <= u'9' && digitsAlike_; ++b)
+        digitsAlike_ = exact_.horizontalAdvance(Pair(QChar(a), QChar(b))) == zeroPair;
+    }
+  }
+
+  // The width of a text that its digits give the shape of (measured once per shape), or -1.
+  int ShapeWidth(const QString& text) {
+    if (!digitsAlike_ || !ShapeOfDigits(text)) return -1;
+    return Measure(shape_);
+  }
+
+  // A width the text cannot exceed, cheap to compute, or -1 when none holds for it.
+  int Bound(const QString& text) {
+    qreal sum = 0;
+    for (const QChar c : text) {
+      // A tab stretches to its stop; a surrogate is not measured alone.
+      if (c.unicode() < 0x20 || c.isSurrogate()) return -1;
+      qreal& advance = advances_[c.unicode()];
+      if (advance < 0) advance = exact_.horizontalAdvance(c);
+      sum += advance + allowance_;
+    }
+    return static_cast<int>(std::ceil(sum));
+  }
+
+  // The exact width, measured once per distinct text.
+  int Measure(const QString& text) {
+    const auto found = widths_.constFind(text);
+    if (found != widths_.cend()) return found.value();
+    const int width = metrics_.horizontalAdvance(text);
+    widths_.insert(text, width);
+    return width;
+  }
+
+ private:
+  // Fills shape_ with the text, every digit written as 0, when the text has a digit and every
+  // neighbour of a digit kerns with all digits alike.
+  bool ShapeOfDigits(const QString& text) {
+    const qsizetype n = text.size();
+    const QChar* chars = text.constData();
+    bool anyDigit = false;
+    for (qsizetype i = 0; i < n; ++i) {
+      if (!IsDigit(chars[i])) continue;
+      anyDigit = true;
+      if (i > 0 && !IsDigit(chars[i - 1]) && !KernsAlike(chars[i - 1])) return false;
+      if (i + 1 < n && !IsDigit(chars[i + 1]) && !KernsAlike(chars[i + 1])) return false;
+    }
+    if (!anyDigit) return false;
+    shape_.resize(n);
+    QChar* out = shape_.data();
+    for (qsizetype i = 0; i < n; ++i) out[i] = IsDigit(chars[i]) ? QChar(u'0') : chars[i];
+    return true;
+  }
+
+  // The character followed or preceded by any digit measures as with 0.
+  bool KernsAlike(QChar c) {
+    signed char& known = neighbours_[c.unicode()];
+    if (known >= 0) return known == 1;
+    known = 0;
+    if (c.isSurrogate()) return false;
+    bool alike = true;
+    const qreal before = exact_.horizontalAdvance(Pair(c, QChar(u'0')));
+    const qreal after = exact_.horizontalAdvance(Pair(QChar(u'0'), c));
+    for (char16_t d = u'1'; d <= u'9' && alike; ++d)
+      alike = exact_.horizontalAdvance(Pair(c, QChar(d))) == before &&
+              exact_.horizontalAdvance(Pair(QChar(d), c)) == after;
+    known = alike ? 1 : 0;
+    return alike;
+  }
+
+  QFontMetrics metrics_;
+  QFontMetricsF exact_;
+  qreal allowance_ = 0;
+  bool digitsAlike_ = true;
+  std::vector<qreal> advances_;           // per UTF-16 unit, -1 until measured
+  std::vector<signed char> neighbours_;   // per UTF-16 unit: -1 not yet known, 0 no, 1 yes
+  QHash<QString, int> widths_;
+  QString shape_;
+};
+
+}  // namespace
 
 StringTableModel::StringTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -142,22 +251,36 @@ void StringGrid::ApplyWidths() {
 
 void StringGrid::FitColumns(int minimum) {
   if (!table_) return;
-  const QFontMetrics metrics(font());
+  TextWidths measure(font());
   widths_.assign(table_->ColCount(), minimum);
+  std::vector<std::pair<int, int>> deferred;   // bound, row
   for (int c = 0; c < table_->ColCount(); ++c) {
-    int width = minimum;
-    // Texts that are equal to the widest one seen so far need no measuring again.
-    QString widest;
+    bool anyText = false;
+    int widest = 0;
+    deferred.clear();
     for (int r = 0; r < table_->RowCount(); ++r) {
       const QString& text = table_->Cell(c, r);
-      if (text.isEmpty() || text == widest) continue;
-      const int w = metrics.horizontalAdvance(text) + 10;
-      if (w > width) {
-        width = w;
-        widest = text;
+      if (text.isEmpty()) continue;
+      anyText = true;
+      const int shaped = measure.ShapeWidth(text);
+      if (shaped >= 0) {
+        widest = std::max(widest, shaped);
+        continue;
+      }
+      const int bound = measure.Bound(text);
+      if (bound < 0) {
+        widest = std::max(widest, measure.Measure(text));
+      } else if (bound > widest) {
+        deferred.emplace_back(bound, r);
       }
     }
-    widths_[c] = width;
+    // The text of the largest bound first: its width rules out most of the others.
+    const auto top = std::max_element(deferred.begin(), deferred.end());
+    if (top != deferred.end())
+      widest = std::max(widest, measure.Measure(table_->Cell(c, top->second)));
+    for (const auto& [bound, r] : deferred)
+      if (bound > widest) widest = std::max(widest, measure.Measure(table_->Cell(c, r)));
+    if (anyText) widths_[c] = std::max(minimum, widest + 10);
   }
   Sync();
 }

@@ -1,0 +1,83 @@
+#include "checks/Detail.h"
+
+#include "store/GroupDict.h"
+#include "store/TextHelpers.h"
+#include "tables/CommaText.h"
+
+namespace checks {
+
+int ReceiptRowOf(const tables::StringTable& patients, int row) {
+  return store::ToInt(store::RemoveSpaces(patients.Cell(2, row)));
+}
+
+QString PatientHeading(const tables::StringTable& patients, int row) {
+  return patients.Cell(0, row) + QStringLiteral(" (") + patients.Cell(1, row) + u')';
+}
+
+QStringList ReceiptDays(const tables::StringTable& receipts, int row) {
+  return tables::SplitCommaText(store::RemoveSpaces(receipts.Cell(5, row)));
+}
+
+QString SummaryLines(const tables::StringTable& receipts, int row) {
+  QString text = store::RemoveSpaces(receipts.Cell(12, row));
+  text.replace(u'|', u'\n');
+  return text;
+}
+
+QStringList DaySelection(const QStringList& days, int selected) {
+  if (selected >= 0 && selected < days.size()) return {days[selected]};
+  return days;
+}
+
+QString CodeName(const tables::StringTable& master, const QString& code) {
+  const int row = master.FindInColumn(0, code);
+  return row >= 0 ? master.Cell(1, row) : QStringLiteral("（マスター未登録）");
+}
+
+QString DetailText(const tables::StringTable& receipts, int row, const QStringList& days,
+                   const QStringList& tickedCodes, bool showAll,
+                   const tables::StringTable& master) {
+  // Category dictionary: section "n" + header of column n + 5, key a day, value the day's
+  // codes joined with "/". Sections come back in column order.
+  store::GroupDict categories;
+  for (int col = 6; col <= 11; ++col) {
+    const QString section = QString::number(col - 5) + receipts.Cell(col, 0);
+    QString cell = store::RemoveSpaces(receipts.Cell(col, row));
+    if (cell.isEmpty()) continue;
+    // D1:A,B|D2:A becomes D1:A/B,D2:A: groups split as comma text, then day and codes.
+    cell.replace(u',', u'/').replace(u'|', u',');
+    for (QString group : tables::SplitCommaText(cell)) {
+      const QStringList parts = tables::SplitCommaText(group.replace(u':', u','));
+      if (parts.isEmpty()) continue;
+      // A second group of the same day replaces the first.
+      categories.Write(section, parts[0], parts.value(1));
+    }
+  }
+
+  QString text;
+  QStringList lines;
+  auto addLine = [&lines](const QString& day, const QString& name, const QString& code) {
+    lines << day + u' ' + name + QStringLiteral(" (") + code + u')';
+  };
+  for (const QString& section : categories.Sections()) {
+    lines.clear();
+    for (const QString& day : days) {
+      const QString codes = categories.Read(section, day);
+      if (codes.isEmpty()) continue;
+      if (showAll) {
+        for (const QString& code : tables::SplitCommaText(QString(codes).replace(u'/', u',')))
+          if (!code.isEmpty()) addLine(day, CodeName(master, code), code);
+      } else {
+        for (const QString& code : tickedCodes)
+          if (!code.isEmpty() && codes.contains(code, Qt::CaseSensitive))
+            addLine(day, CodeName(master, code), code);
+      }
+    }
+    if (lines.isEmpty()) continue;
+    text += u'【' + section.mid(1, 999) + QStringLiteral("】\n");
+    for (const QString& line : lines) text += line + u'\n';
+  }
+  return text;
+}
+
+}  // namespace checks

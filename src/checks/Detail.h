@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "tables/StringTable.h"
+
+// The detail panes of one receipt: its days, its additions by category and day, its summary.
+namespace checks {
+
+// The receipt-table row number in the hidden column 2 of a patient-list row, spaces removed.
+// Throws ConversionError when it is not a whole number (a list that holds no result).
+int ReceiptRowOf(const tables::StringTable& patients, int row);
+// The patient heading: name " (" birth date ")" of a patient-list row.
+QString PatientHeading(const tables::StringTable& patients, int row);
+// The receipt's dispensing days: its day list (cell 5) without U+0020, split as comma text.
+QStringList ReceiptDays(const tables::StringTable& receipts, int row);
+// The receipt's summary lines (cell 12) without U+0020, one per line ("\n" between lines).
+QString SummaryLines(const tables::StringTable& receipts, int row);
+
+// The days the additions are shown for: the selected day, or all days when none is selected
+// (selected < 0).
+QStringList DaySelection(const QStringList& days, int selected);
+
+// Name shown for a code: column 1 of the first master row whose column 0 equals the code,
+// or "（マスター未登録）" when the master lacks it.
+QString CodeName(const tables::StringTable& master, const QString& code);
+
+// The additions of a receipt for the given days, by category in column order. Each category
+// with at least one line gives its title "【header】" and then, day by day in the given order,
+// lines "day name (code)": with showAll clear, one per ticked code (in ticked order) found in
+// the day's codes; with showAll set, one per code of the day, in stored order. Every line ends
+// with "\n".
+QString DetailText(const tables::StringTable& receipts, int row, const QStringList& days,
+                   const QStringList& tickedCodes, bool showAll, const tables::StringTable& master);
+
+}  // namespace checks

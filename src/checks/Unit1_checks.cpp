@@ -1,0 +1,205 @@
+// The check page: the addition list, the three patient queries and the detail panes.
+#include <QSignalBlocker>
+
+#include "app/Unit1.h"
+#include "checks/AdditionList.h"
+#include "checks/Detail.h"
+#include "checks/Queries.h"
+#include "store/IniFile.h"
+#include "store/Paths.h"
+#include "store/TextHelpers.h"
+
+namespace {
+
+constexpr int kPatientList = 7;
+constexpr int kReceipts = 6;
+constexpr int kMaster = 1;
+constexpr int kListOn = 0;
+constexpr int kListOff = 1;
+constexpr int kSelectedList = 0;
+
+// The patient list after a query that found rows: count, rows, fitted columns, hidden row
+// numbers.
+void ShowPatients(TForm1& form, const std::vector<int>& rows) {
+  form.Label36->setText(QString::number(rows.size()) + u'件');
+  checks::FillPatientList(form.SG[kPatientList], form.SG[kReceipts], rows);
+  form.FitColumns(kPatientList, 20);
+  form.Grid(kPatientList)->SetColWidth(2, 0);
+}
+
+QStringList TickedCodes(const ui::CheckListBox* list) {
+  return checks::TickedCodes(list->CheckedItems());
+}
+
+}  // namespace
+
+// Addition list.
+
+void TForm1::Button8Click() {
+  FillAdditionList(1);
+  SelectPage(2);
+  Button10Click();
+  ResetTable(kPatientList, 0, 0, 2, 2);
+  // Choosing an item that was not chosen runs the group's click action, as the user's would.
+  RadioGroup1->SetItemIndex(kListOff);
+  RadioGroup2->SetItemIndex(kSelectedList);
+  Edit3->clear();
+  Label36->clear();
+}
+
+void TForm1::FillAdditionList(int listType) {
+  QStringList items;
+  if (listType == 1) {
+    const store::IniFile ini(store::IniFilePath(ProgramFolder));
+    const QString section = QStringLiteral("Check");
+    items = checks::SelectedAdditionItems(
+        ini.ReadString(section, QStringLiteral("チェック加算"), {}),
+        ini.ReadString(section, QStringLiteral("キーワード"), {}), SG[kMaster]);
+  } else if (listType == 2) {
+    items = checks::AllAdditionItems(Label35->text(), SG[kMaster]);
+  } else {
+    return;
+  }
+  CheckListBox1->SetItems(items);
+  RadioGroup1->SetItemIndex(kListOff);
+}
+
+void TForm1::RadioGroup1Click() {
+  // Ticks set here are not the user's: the patient list stays.
+  if (RadioGroup1->ItemIndex() == kListOn) CheckListBox1->SetAllChecked(true);
+  if (RadioGroup1->ItemIndex() == kListOff) CheckListBox1->SetAllChecked(false);
+  Button10Click();
+}
+
+void TForm1::RadioGroup2Click() {
+  Button10Click();
+  if (RadioGroup2->ItemIndex() == 0) FillAdditionList(1);
+  if (RadioGroup2->ItemIndex() == 1) FillAdditionList(2);
+}
+
+void TForm1::CheckListBox1ClickCheck() {
+  ResetTable(kPatientList, 0, 0, 2, 2);
+  Button10Click();
+}
+
+void TForm1::Button10Click() {
+  {
+    const QSignalBlocker blocker(ListBox2);
+    ListBox2->clear();
+  }
+  Memo2->clear();
+  Memo3->clear();
+  Label12->clear();
+  Label13->clear();
+  detailRow_ = 0;
+}
+
+// Patient queries.
+
+void TForm1::Button9Click() {
+  Edit3->clear();
+  Label36->clear();
+  const QStringList codes = TickedCodes(CheckListBox1);
+  if (codes.isEmpty()) {
+    ui::Dialogs().ShowMessage(QStringLiteral("チェックする加算が選択されていません。"));
+    return;
+  }
+  ProgressBar1->setMaximum(SG[kReceipts].RowCount());
+  const std::vector<int> rows = checks::ExtractByAddition(
+      SG[kReceipts], codes, [this](int row) { UpdateProgress(ProgressBar1, row); });
+  UpdateProgress(ProgressBar1, 0);
+  if (rows.empty()) {
+    ui::Dialogs().ShowMessage(QStringLiteral("対象患者はありません。"));
+    return;
+  }
+  ShowPatients(*this, rows);
+  UpdateProgress(ProgressBar1, 0);
+}
+
+void TForm1::Button18Click() {
+  Edit3->clear();
+  Label36->clear();
+  Button10Click();
+  const QStringList codes = TickedCodes(CheckListBox1);
+  if (codes.isEmpty()) {
+    ui::Dialogs().ShowMessage(QStringLiteral("チェックする加算が選択されていません。"));
+    return;
+  }
+  ProgressBar1->setMaximum(SG[kReceipts].RowCount());
+  const std::vector<int> rows =
+      checks::CheckSummaries(SG[kReceipts], codes, Label35->text(),
+                             [this](int row) { UpdateProgress(ProgressBar1, row); });
+  UpdateProgress(ProgressBar1, 0);
+  if (rows.empty()) {
+    ui::Dialogs().ShowMessage(QStringLiteral("対象患者はありません。"));
+    return;
+  }
+  ShowPatients(*this, rows);
+  UpdateProgress(ProgressBar1, 0);
+}
+
+void TForm1::Button19Click() {
+  Label36->clear();
+  const QString search = store::RemoveSpaces(Edit3->text());
+  Button10Click();
+  if (search.isEmpty()) {
+    ui::Dialogs().ShowMessage(QStringLiteral("検索文字を入力してください。"));
+    return;
+  }
+  const std::vector<int> rows = checks::SearchSummaries(SG[kReceipts], search);
+  if (rows.empty()) {
+    ui::Dialogs().ShowMessage(QStringLiteral("該当するレセ摘要はありません。"));
+    return;
+  }
+  // Edit3 keeps the text as typed: the memo records it.
+  ShowPatients(*this, rows);
+}
+
+void TForm1::Edit3KeyPress(QChar& key) {
+  if (key == QChar(13)) Button19->click();
+}
+
+void TForm1::Edit3Return() {
+  QChar key(13);
+  Edit3KeyPress(key);
+}
+
+// Patient detail.
+
+void TForm1::StringGrid7Click() {
+  Button10Click();
+  const int patient = StringGrid7->Row();
+  const int row = checks::ReceiptRowOf(SG[kPatientList], patient);
+  Label12->setText(SG[kReceipts].Cell(4, row));
+  Label13->setText(checks::PatientHeading(SG[kPatientList], patient));
+  {
+    const QSignalBlocker blocker(ListBox2);
+    ListBox2->addItems(checks::ReceiptDays(SG[kReceipts], row));
+  }
+  Memo3->setPlainText(checks::SummaryLines(SG[kReceipts], row));
+  detailRow_ = row;
+  ShowReceiptDetail();
+}
+
+void TForm1::ListBox2Click() {
+  if (ListBox2->count() > 0) ShowReceiptDetail();
+}
+
+void TForm1::CheckBox1Click() {
+  if (!Label13->text().isEmpty()) ShowReceiptDetail();
+}
+
+void TForm1::ShowReceiptDetail() {
+  Memo2->clear();
+  const bool showAll = CheckBox1->isChecked();
+  QStringList days;
+  days.reserve(ListBox2->count());
+  for (int i = 0; i < ListBox2->count(); ++i) days << ListBox2->item(i)->text();
+  const QList<QListWidgetItem*> selected = ListBox2->selectedItems();
+  const int day = selected.isEmpty() ? -1 : ListBox2->row(selected.front());
+  // The receipt the panes were filled for: a query that keeps the panes may have changed the
+  // patient list under them.
+  if (detailRow_ < 1) return;
+  Memo2->setPlainText(checks::DetailText(SG[kReceipts], detailRow_, checks::DaySelection(days, day),
+                                         TickedCodes(CheckListBox1), showAll, SG[kMaster]));
+}

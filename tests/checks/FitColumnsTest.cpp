@@ -1,0 +1,68 @@
+// Fitting the patient list's columns must give what measuring every text would give, however
+// the widths are found.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QStringList>
+
+#include "tables/StringTable.h"
+#include "ui/Fonts.h"
+#include "ui/StringGrid.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every column: its widest text plus 10, at least the minimum.
+std::vector<int> MeasureEveryText(const tables::StringTable& table, const QFont& font,
+                                  int minimum) {
+  const QFontMetrics metrics(font);
+  std::vector<int> widths;
+  for (int c = 0; c < table.ColCount(); ++c) {
+    int width = minimum;
+    for (int r = 0; r < table.RowCount(); ++r)
+      if (!table.Cell(c, r).isEmpty())
+        width = std::max(width, metrics.horizontalAdvance(table.Cell(c, r)) + 10);
+    widths.push_back(width);
+  }
+  return widths;
+}
+
+TEST(FitColumnsTest, WidthsAreThoseOfTheWidestTexts) {
+  // Names of every kind (kerning pairs, ligatures, a tab, a character beyond the BMP), dates
+  // and digits beside letters that may kern with them, row numbers, and an empty column.
+  const QStringList names{u"患者名"_s,     u"山田　太郎"_s, u"ﾔﾏﾀﾞ ﾀﾛｳ"_s,       u"AVAVAVAVAV"_s,
+                          u"WAVE To Ty"_s, u"office ffi"_s, u"a\tb"_s,           u"𠮷野　𠮷"_s,
+                          u"髙﨑　德"_s,   u" "_s,          u"iiiiiiiiiiiiii"_s, u"ＷＷＷＷ"_s};
+  const QStringList dates{u"生年月日"_s, u"S45.01.01"_s, u"H1.1.1"_s, u"11.11"_s,
+                          u"T1"_s,       u"Y7"_s,        u"7."_s,     u"1A"_s,
+                          u"L1"_s,       u"P4"_s,        u"7/7/7"_s,  u"r1r1"_s};
+  for (const QString& family : {u"DejaVu Serif"_s, u"DejaVu Sans"_s, u"Noto Serif CJK JP"_s,
+                                u"DejaVu Math TeX Gyre"_s, QString()}) {
+    tables::StringTable table;
+    table.Reset(0, 0, 4, 2001);
+    for (int r = 0; r < 2001; ++r) {
+      table.SetCell(0, r, names[r % names.size()]);
+      table.SetCell(1, r, dates[(r * 7) % dates.size()]);
+      table.SetCell(2, r, QString::number(r * 37 % 2001));
+    }
+    ui::StringGrid grid;
+    if (family.isEmpty()) {
+      ui::ApplyWindowFont(&grid, 12);
+    } else {
+      QFont font(family);
+      font.setPixelSize(13);
+      grid.setFont(font);
+    }
+    grid.SetTable(&table);
+    for (const int minimum : {20, 400}) {
+      grid.FitColumns(minimum);
+      const std::vector<int> expected = MeasureEveryText(table, grid.font(), minimum);
+      for (int c = 0; c < table.ColCount(); ++c)
+        EXPECT_EQ(grid.ColWidth(c), expected[c]) << family.toStdString() << " column " << c;
+    }
+    grid.SetTable(nullptr);
+  }
+}
+
+}  // namespace
