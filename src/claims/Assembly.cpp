@@ -49,13 +49,6 @@ void AppendCommaText(const std::vector<QByteArrayView>& items, QByteArray& out) 
   }
 }
 
-// The cell of a list built as "|group|group…": the text after the leading separator.
-QString CellText(const QByteArray& bytes, qsizetype skip = 1) {
-  QString text = bytes.size() > skip ? DecodeField(QByteArrayView(bytes).sliced(skip)) : QString();
-  if (text.size() > kMaxCell) text.truncate(kMaxCell);
-  return text;
-}
-
 bool IsDigits(QByteArrayView text) {
   for (char c : text)
     if (c < '0' || c > '9') return false;
@@ -73,9 +66,13 @@ QString ReceiptError(const QString& receiptNo, const QString& what) {
   return QStringLiteral("レセプト番号「%1」: %2\n読込み完了を中止しました。").arg(receiptNo, what);
 }
 
+}  // namespace
+
 QString NotWholeNumber(QByteArrayView number) {
   return ReceiptError(DecodeField(number), QStringLiteral("レセプト番号が整数ではありません。"));
 }
+
+namespace {
 
 // The day of a KI section: its name is the ordinal written with three digits.
 int KiOrdinal(QByteArrayView section, const QString& receiptNo) {
@@ -153,6 +150,15 @@ void FillReceiptRows(const ExtractFile& file, tables::StringTable& table,
   }
 }
 
+// Keeps the cell built in buffer_ (a list "|group|group…", whose leading separator is
+// skipped) among the row's cells, which are decoded together at the end.
+void ReceiptAssembler::Keep(int cell, qsizetype skip) {
+  const qsizetype start = rowBytes_.size();
+  if (buffer_.size() > skip) rowBytes_.append(QByteArrayView(buffer_).sliced(skip));
+  spans_[cell] = {start, rowBytes_.size() - start};
+  rowBytes_.append('\0');
+}
+
 void ReceiptAssembler::Groups::Write(QByteArrayView section, QByteArrayView key) {
   Section* target = nullptr;
   for (int i = 0; i < used; ++i) {
@@ -175,6 +181,8 @@ void ReceiptAssembler::Groups::Write(QByteArrayView section, QByteArrayView key)
 void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
                                 const QString& receiptNo, ReceiptCells& out) {
   for (bool& w : out.written) w = false;
+  rowBytes_.resize(0);
+  for (auto& span : spans_) span = {0, 0};
   auto isKind = [](const ByteFields* f, const char* kind) {
     return f->Field(1) == QByteArrayView(kind);
   };
@@ -198,12 +206,12 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
     buffer_.append(':');
     AppendCommaText(s.keys, buffer_);
   }
-  out.cells[1] = CellText(buffer_);
+  Keep(1);
   out.written[1] = true;
   buffer_.resize(0);
   AppendCommaText(days_, buffer_);
   if (days_.empty()) buffer_.resize(0);
-  out.cells[0] = CellText(buffer_, 0);
+  Keep(0, 0);
   out.written[0] = true;
 
   // Column 7: the addition codes of the CZ lines, days in order of first appearance.
@@ -221,7 +229,7 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
       buffer_.append(':');
       AppendCommaText(groups_.sections[i].keys, buffer_);
     }
-    out.cells[2] = CellText(buffer_);
+    Keep(2);
     out.written[2] = true;
   }
 
@@ -279,7 +287,7 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
       buffer_.append(':');
       AppendCommaText(s.keys, buffer_);
     }
-    out.cells[3 + column] = CellText(buffer_);
+    Keep(3 + column);
     out.written[3 + column] = true;
   }
 
@@ -293,8 +301,13 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
     buffer_.append('|');
     buffer_.append(f->Field(3));
   }
-  out.cells[7] = CellText(buffer_);
+  Keep(7);
   out.written[7] = true;
+
+  QByteArrayView cells[8];
+  for (int i = 0; i < 8; ++i)
+    cells[i] = QByteArrayView(rowBytes_.constData() + spans_[i].first, spans_[i].second);
+  tables::DecodeSharedCells(cells, 8, out.cells, kMaxCell);
 }
 
 void AssembleReceipts(const ExtractFile& file, tables::StringTable& table,
@@ -345,88 +358,6 @@ void AssembleReceipts(const ExtractFile& file, tables::StringTable& table,
     ++gathered;
   }
   assemble();
-}
-
-void BuildReceiptTable(const QString& extractPath, tables::StringTable& table,
-                       const Progress& progress) {
-  QHash<QString, int> rowOf;   // first row of each receipt number, row 0 included
-  rowOf.reserve(table.RowCount());
-  rowOf.insert(table.Cell(0, 0).toCaseFolded(), 0);
-
-  tables::TextReader reader(extractPath);
-  ByteFields head;
-  QByteArray groupBytes;   // the lines of the receipt being gathered
-  std::vector<std::pair<qsizetype, qsizetype>> groupLines;
-  std::vector<ByteFields> split;
-  std::vector<const ByteFields*> group;
-  ReceiptAssembler assembler;
-  ReceiptCells cells;
-  QString groupNo;
-  qint64 groupNumber = 0;
-  int row = 0;
-  int done = 0;
-  QString failure;          // the first error; afterwards only rows are filled
-  bool unresolved = false;  // a receipt whose row was not known yet when it was assembled
-
-  auto assemble = [&] {
-    if (groupLines.empty() || !failure.isEmpty()) return;
-    if (split.size() < groupLines.size()) split.resize(groupLines.size());
-    group.clear();
-    for (size_t i = 0; i < groupLines.size(); ++i) {
-      split[i].Split(QByteArrayView(groupBytes.constData() + groupLines[i].first,
-                                    groupLines[i].second));
-      group.push_back(&split[i]);
-    }
-    try {
-      assembler.Assemble(group, groupNo, cells);
-    } catch (const tables::AppError& error) {
-      failure = error.Message();
-      return;
-    }
-    const auto found = rowOf.constFind(groupNo.toCaseFolded());
-    if (found == rowOf.constEnd()) {
-      unresolved = true;
-    } else {
-      for (int c = 0; c < 8; ++c)
-        if (cells.written[c]) table.SetCell(5 + c, *found, std::move(cells.cells[c]));
-    }
-    if (progress) progress(++done);
-    groupBytes.resize(0);
-    groupLines.clear();
-  };
-
-  while (!reader.AtEnd()) {
-    const QByteArrayView line = reader.ReadLineBytes();
-    head.Split(line, 6);
-    if (head.Field(1) == QByteArrayView("RE")) {
-      ++row;
-      QString number = DecodeField(head.Field(0));
-      const QString key = number.toCaseFolded();
-      if (!rowOf.contains(key)) rowOf.insert(key, row);   // the first row of a number
-      table.SetCell(0, row, std::move(number));
-      for (int col = 1; col <= 4; ++col) table.SetCell(col, row, DecodeField(head.Field(col + 1)));
-    }
-    if (!failure.isEmpty()) continue;
-    qint64 number = 0;
-    if (!ParseWholeNumber(head.Field(0), number)) {
-      // The gathered receipt is not assembled: reading its successor's number failed first.
-      failure = NotWholeNumber(head.Field(0));
-      continue;
-    }
-    if (!groupLines.empty() && number != groupNumber) assemble();
-    if (groupLines.empty()) groupNo = DecodeField(head.Field(0));
-    groupNumber = number;
-    groupLines.emplace_back(groupBytes.size(), line.size());
-    groupBytes.append(line);
-  }
-  assemble();
-  if (unresolved) {
-    // Rare: a receipt's lines came before its RE line. The three passes give the exact result.
-    const ExtractFile file(extractPath);
-    AssembleReceipts(file, table, {});
-    return;
-  }
-  if (!failure.isEmpty()) throw tables::AppError(failure);
 }
 
 }  // namespace claims

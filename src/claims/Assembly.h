@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <functional>
 #include <vector>
 
@@ -60,6 +63,9 @@ void AssembleReceipts(const ExtractFile& file, tables::StringTable& table,
 void BuildReceiptTable(const QString& extractPath, tables::StringTable& table,
                        const Progress& progress);
 
+// The message of a receipt number that is not a whole number.
+QString NotWholeNumber(QByteArrayView number);
+
 // Columns 5 to 12 of one receipt, from its split extract lines (first line first).
 struct ReceiptCells {
   QString cells[8];      // columns 5 … 12
@@ -83,8 +89,11 @@ class ReceiptAssembler {
     void Clear() { used = 0; }
     void Write(QByteArrayView section, QByteArrayView key);
   };
+  void Keep(int cell, qsizetype skip = 1);
   Groups groups_;
   QByteArray buffer_;
+  QByteArray rowBytes_;                             // the row's cells, each ended by NUL
+  std::pair<qsizetype, qsizetype> spans_[8] = {};   // where each cell lies in rowBytes_
   std::vector<QByteArrayView> days_;   // the day list, sorted
   std::vector<int> order_;
   std::vector<QByteArrayView> kiNames_;       // section name of each KI line

@@ -9,8 +9,9 @@ namespace tables {
 
 namespace {
 
+// One collator per thread: an ICU collator may not be shared between threads.
 const QCollator& Collator() {
-  static const QCollator collator = [] {
+  thread_local const QCollator collator = [] {
     QCollator c{QLocale(QLocale::Japanese, QLocale::Japan)};
     c.setCaseSensitivity(Qt::CaseInsensitive);
     c.setNumericMode(false);

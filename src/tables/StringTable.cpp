@@ -4,6 +4,7 @@
 
 #include "tables/CommaText.h"
 #include "tables/Compare.h"
+#include "tables/Cp932.h"
 
 namespace tables {
 
@@ -152,35 +153,74 @@ void LoadTable(StringTable& table, const QString& path) {
   }
 }
 
+namespace {
+
+// One table row as a line of the file, CR LF included.
+void AppendRowLine(const StringTable& table, int row, bool quote, QByteArray& out) {
+  for (int col = 0; col < table.ColCount(); ++col) {
+    if (col > 0) out.append(',');
+    const QString& cell = table.Cell(col, row);
+    if (!quote) {
+      cp932::EncodeAppend(cell, out);
+      continue;
+    }
+    // An inner quote is doubled so that the file reads back as it was written.
+    out.append('"');
+    if (cell.contains(u'"')) {
+      QString doubled = cell;
+      doubled.replace(u'"', QStringLiteral("\"\""));
+      cp932::EncodeAppend(doubled, out);
+    } else {
+      cp932::EncodeAppend(cell, out);
+    }
+    out.append('"');
+  }
+  out.append("\r\n", 2);
+}
+
+}  // namespace
+
 void SaveTable(const StringTable& table, int firstRow, bool quote, const QString& path,
                FileMode mode) {
   if (path.isEmpty()) return;
   TextFileWriter writer(path, mode);
-  QString line;
+  QByteArray line;
   for (int row = std::max(0, firstRow); row < table.RowCount(); ++row) {
     line.resize(0);
-    for (int col = 0; col < table.ColCount(); ++col) {
-      if (col > 0) line.append(u',');
-      const QString& cell = table.Cell(col, row);
-      if (!quote) {
-        line.append(cell);
-        continue;
-      }
-      // An inner quote is doubled so that the file reads back as it was written.
-      line.append(u'"');
-      if (cell.contains(u'"')) {
-        for (const QChar ch : cell) {
-          if (ch == u'"') line.append(u'"');
-          line.append(ch);
-        }
-      } else {
-        line.append(cell);
-      }
-      line.append(u'"');
-    }
-    writer.WriteLine(line);
+    AppendRowLine(table, row, quote, line);
+    writer.WriteBytes(line);
   }
   writer.Commit();
+}
+
+void DecodeSharedCells(const QByteArrayView* cells, int count, QString* out,
+                       qsizetype maxChars) {
+  qsizetype total = count;
+  for (int i = 0; i < count; ++i) total += cells[i].size();
+  QString buffer;
+  buffer.reserve(total);   // decoding never takes more characters than bytes
+  std::vector<std::pair<qsizetype, qsizetype>> spans(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const qsizetype start = buffer.size();
+    cp932::DecodeAppend(cells[i].data(), cells[i].size(), buffer);
+    qsizetype size = buffer.size() - start;
+    if (maxChars >= 0 && size > maxChars) {
+      buffer.truncate(start + maxChars);
+      size = maxChars;
+    }
+    buffer.append(QChar(u'\0'));   // each slice is ended like any other string
+    spans[i] = {start, size};
+  }
+  QString::DataPointer& data = buffer.data_ptr();
+  for (int i = 0; i < count; ++i) {
+    if (spans[i].second == 0) {
+      out[i] = QString();
+      continue;
+    }
+    data.d_ptr()->ref();
+    out[i] = QString(QString::DataPointer(data.d_ptr(), data.data() + spans[i].first,
+                                          spans[i].second));
+  }
 }
 
 }  // namespace tables

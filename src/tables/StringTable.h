@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QByteArrayView>
 #include <QStringView>
 #include <vector>
 
@@ -51,6 +52,14 @@ class StringTable {
   int rows_ = 1;
   std::vector<QString> cells_;  // row-major, rows_ * cols_
 };
+
+// Decodes count cells of code page 932 text into out[0 .. count). The cells share one
+// allocation through Qt's implicit sharing (each is a slice of one buffer, ended by U+0000),
+// so a row of a big table costs one allocation instead of one per cell; a change to a cell
+// detaches it as usual. An empty cell gives a null string; a cell longer than maxChars
+// characters is cut there.
+void DecodeSharedCells(const QByteArrayView* cells, int count, QString* out,
+                       qsizetype maxChars = -1);
 
 // LoadTable: the table is replaced by the file's contents. The first line gives row 0 by comma
 // text and the column count; every further line gives a row by the CSV field rules.

@@ -153,6 +153,17 @@ void TextFileWriter::WriteRawLine(QByteArrayView bytes) {
   if (pending_.size() >= kFlushAt) Flush();
 }
 
+void TextFileWriter::WriteBytes(QByteArrayView bytes) {
+  if (bytes.size() >= kFlushAt) {
+    // Large blocks go to the file directly, after what is pending.
+    Flush();
+    if (file_->write(bytes.data(), bytes.size()) != bytes.size()) throw FileWriteError(path_);
+    return;
+  }
+  pending_.append(bytes.data(), bytes.size());
+  if (pending_.size() >= kFlushAt) Flush();
+}
+
 void TextFileWriter::Commit() {
   if (committed_) return;
   Flush();

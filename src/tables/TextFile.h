@@ -68,6 +68,7 @@ class TextFileWriter {
 
   void WriteLine(QStringView text);          // encoded, then CR LF
   void WriteRawLine(QByteArrayView bytes);   // bytes as they are, then CR LF
+  void WriteBytes(QByteArrayView bytes);     // bytes as they are (line ends included)
   // Flushes and renames over the target. Throws FileWriteError on failure.
   void Commit();
 
