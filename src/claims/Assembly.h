@@ -59,9 +59,11 @@ void AssembleReceipts(const ExtractFile& file, tables::StringTable& table,
 // receipt's columns 5 to 12. The table has been reset to the receipt count + 1 rows. On bad
 // data every row is still filled, the receipts before the bad one keep their cells, and the
 // error is thrown at the end. A file whose receipt lines come before their RE line is handed
-// to the three-pass reading.
+// to the three-pass reading. A file of twoHalvesFrom bytes or more is split where one receipt
+// ends and the next begins, and both halves are assembled at once.
+inline constexpr qint64 kTwoHalvesFrom = 4 << 20;
 void BuildReceiptTable(const QString& extractPath, tables::StringTable& table,
-                       const Progress& progress);
+                       const Progress& progress, qint64 twoHalvesFrom = kTwoHalvesFrom);
 
 // The message of a receipt number that is not a whole number.
 QString NotWholeNumber(QByteArrayView number);

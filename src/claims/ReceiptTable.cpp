@@ -13,9 +13,6 @@ namespace claims {
 
 namespace {
 
-// Below this size one pass on one core is quick enough.
-constexpr qint64 kParallelFrom = 4 << 20;
-
 // Builds rows from extract lines fed in order: each RE line fills the next row's cells 0 to 4,
 // each receipt's lines (a run of one receipt number) are assembled into columns 5 to 12.
 class RowsBuilder {
@@ -217,9 +214,9 @@ bool BuildInTwoHalves(const char* begin, const char* end, tables::StringTable& t
 }  // namespace
 
 void BuildReceiptTable(const QString& extractPath, tables::StringTable& table,
-                       const Progress& progress) {
+                       const Progress& progress, qint64 twoHalvesFrom) {
   QFile file(extractPath);
-  if (file.size() >= kParallelFrom && file.open(QIODevice::ReadOnly)) {
+  if (file.size() > 0 && file.size() >= twoHalvesFrom && file.open(QIODevice::ReadOnly)) {
     if (uchar* bytes = file.map(0, file.size())) {
       const char* begin = reinterpret_cast<const char*>(bytes);
       if (BuildInTwoHalves(begin, begin + file.size(), table, progress)) return;

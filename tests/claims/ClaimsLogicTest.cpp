@@ -154,13 +154,20 @@ class Completion : public ::testing::Test {
   testing_support::TempProgramFolder folder;
   tables::StringTable table;
 
-  // Completion as the program runs it: a count, then one pass over the file.
-  void Complete(const QString& extractText) {
+  // Completion as the program runs it: a count, then one pass over the file (or two halves
+  // at once from twoHalvesFrom bytes on).
+  void Complete(const QString& extractText, qint64 twoHalvesFrom = claims::kTwoHalvesFrom) {
     folder.Write(u"extract.dat"_qs, Sjis(extractText));
     const QString path = folder.PathOf(u"extract.dat"_qs);
     table.Reset(0, 0, 13, claims::CountReceipts(path) + 1);
     table.SetRowCommaText(0, claims::ReceiptTableHeader());
-    claims::BuildReceiptTable(path, table, {});
+    claims::BuildReceiptTable(path, table, {}, twoHalvesFrom);
+  }
+  void ExpectTheTableOfThreePasses() {
+    tables::StringTable expected;
+    CompleteInThreePasses(folder.PathOf(u"extract.dat"_qs), expected);
+    ASSERT_EQ(table.RowCount(), expected.RowCount());
+    for (int r = 0; r < table.RowCount(); ++r) EXPECT_EQ(table.Row(r), expected.Row(r)) << r;
   }
   // The same by three passes over the file held in memory: fill, then group and assemble.
   static void CompleteInThreePasses(const QString& path, tables::StringTable& out) {
@@ -280,12 +287,52 @@ TEST_F(Completion, OnePassGivesTheTableOfThreePasses) {
   };
   for (const QString& text : files) {
     SCOPED_TRACE(text.toStdString());
-    Complete(text);
-    tables::StringTable expected;
-    CompleteInThreePasses(folder.PathOf(u"extract.dat"_qs), expected);
-    ASSERT_EQ(table.RowCount(), expected.RowCount());
-    for (int r = 0; r < table.RowCount(); ++r) EXPECT_EQ(table.Row(r), expected.Row(r)) << r;
+    for (qint64 twoHalvesFrom : {claims::kTwoHalvesFrom, qint64(0)}) {
+      Complete(text, twoHalvesFrom);
+      ExpectTheTableOfThreePasses();
+    }
   }
+}
+
+// A month of many receipts, assembled in two halves at once.
+QString Month(int receipts) {
+  QString text;
+  for (int n = 1; n <= receipts; ++n) {
+    const QString no = QString::number(n);
+    text += no + u",RE,42405,患者"_qs + no + u",3450101,医療機関\r\n"_qs;
+    text += no + u",CZ,0"_qs + QString::number(1 + n % 9) + u",1,A100,,B"_qs + no + u",,,,,,,,,\r\n"_qs;
+    text += no + u",CZ,1"_qs + QString::number(n % 7) + u",1,A101,,,,,,,,,,,\r\n"_qs;
+    if (n % 3) text += no + u",TK,1,摘要"_qs + no + u"\r\n"_qs;
+    text += no + u",KI,1,K001,M1,,,,,,,,,,,,,,,,,,\r\n"_qs + no + u",KI,2,K001,,,,,,,,,,,,,,,,,,\r\n"_qs;
+  }
+  return text;
+}
+
+TEST_F(Completion, TwoHalvesGiveTheTableOfThreePasses) {
+  const QString month = Month(500);
+  Complete(month, 0);
+  ExpectTheTableOfThreePasses();
+  EXPECT_EQ(table.Cell(12, 500), u"摘要500"_qs);
+  EXPECT_EQ(table.Cell(8, 499), u"05:K001|12:K001"_qs);
+
+  // A receipt number of the second half that the first half holds too; a stray CR; bad data
+  // in the second half: every one gives the result of the one pass.
+  const QString tail[] = {u"3,RE,42405,重複,3450101,Ｘ\r\n3,TK,1,後\r\n"_qs,
+                          u"600,TK,1,行\r中\r\n"_qs};
+  for (const QString& extra : tail) {
+    SCOPED_TRACE(extra.toStdString());
+    Complete(month + extra, 0);
+    ExpectTheTableOfThreePasses();
+  }
+  try {
+    Complete(month + u"x,TK,1,後\r\n"_qs, 0);
+    ADD_FAILURE() << "completed";
+  } catch (const tables::AppError& error) {
+    EXPECT_TRUE(error.Message().contains(u"「x」"_qs)) << error.Message().toStdString();
+  }
+  // Every row is filled and every receipt before the bad line assembled.
+  EXPECT_EQ(table.Cell(2, 500), u"患者500"_qs);
+  EXPECT_EQ(table.Cell(12, 499), u"摘要499"_qs);
 }
 
 TEST_F(Completion, AfterBadDataEveryRowIsStillFilled) {
