@@ -2,14 +2,18 @@
 // takes:
 //   tremoa_bench --folder DIR [--master M.csv] [--claims FILE...] [--tick CODE...]
 //                [--query extract|summary|search [--search TEXT]]
+//                [--now "YYYY-MM-DD hh:mm:ss"] [--memo-detail N] [--memo-list] ...
 // Every confirmation is answered Yes and every open dialog with the next given file. A message
 // other than the expected ones ends the run with a non-zero exit status. After the restore,
 // --tick opens the check page, lists every addition and ticks those whose code is given;
 // --query runs one query and prints its time and the patient list (name, birth date and
-// receipt-table row, tab-separated).
+// receipt-table row, tab-separated). --now fixes the clock of the time stamps; after the query,
+// --memo-detail N picks row N of the patient list and adds the detail to the memo, and
+// --memo-list adds the patient list, in the order given, all timed as one phase "memo".
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -22,6 +26,7 @@
 #include "app/HugePages.h"
 #include "app/Unit1.h"
 #include "memo/Unit2.h"
+#include "store/TextHelpers.h"
 #include "ui/CheckListBox.h"
 #include "ui/Dialogs.h"
 #include "ui/RadioGroup.h"
@@ -34,6 +39,8 @@ struct Options {
   QStringList claims;
   QStringList ticks;
   QString query;
+  QDateTime now;
+  QList<int> memo;   // patient-list rows to add in detail, or 0 for the whole list
   QString search;
 };
 
@@ -95,6 +102,19 @@ bool Parse(const QStringList& args, Options& options) {
     } else if (a == QStringLiteral("--search") && i + 1 < args.size()) {
       options.search = args[++i];
       list = nullptr;
+    } else if (a == QStringLiteral("--now") && i + 1 < args.size()) {
+      options.now = QDateTime::fromString(args[++i], QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+      if (!options.now.isValid()) return false;
+      list = nullptr;
+    } else if (a == QStringLiteral("--memo-detail") && i + 1 < args.size()) {
+      bool ok = false;
+      const int row = args[++i].toInt(&ok);
+      if (!ok || row < 1) return false;
+      options.memo << row;
+      list = nullptr;
+    } else if (a == QStringLiteral("--memo-list")) {
+      options.memo << 0;
+      list = nullptr;
     } else if (list && !a.startsWith(QStringLiteral("--"))) {
       *list << a;
     } else {
@@ -147,6 +167,28 @@ void RunQuery(TForm1& form, const Options& options) {
   std::fflush(stdout);
 }
 
+// Adds to the memo as the user would: a patient chosen in the patient list and "メモに追加",
+// or "患者一覧をメモに追加".
+bool AddToMemo(TForm1& form, const QList<int>& actions) {
+  QElapsedTimer timer;
+  timer.start();
+  for (int row : actions) {
+    if (row == 0) {
+      form.Button20->click();
+      continue;
+    }
+    if (row >= form.SG[7].RowCount() || form.SG[7].ColCount() < 3) {
+      std::fprintf(stderr, "the patient list has no row %d\n", row);
+      return false;
+    }
+    form.StringGrid7->SetRow(row);
+    emit form.StringGrid7->CellClicked();
+    form.Button13->click();
+  }
+  Print("memo", timer);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,11 +198,13 @@ int main(int argc, char** argv) {
   Options options;
   if (!Parse(QApplication::arguments(), options)) {
     std::fputs("usage: tremoa_bench --folder DIR [--master M.csv] [--claims FILE...]"
-               " [--tick CODE...] [--query extract|summary|search [--search TEXT]]\n",
+               " [--tick CODE...] [--query extract|summary|search [--search TEXT]]"
+               " [--now \"YYYY-MM-DD hh:mm:ss\"] [--memo-detail N] [--memo-list]\n",
                stderr);
     return 2;
   }
   QDir().mkpath(options.folder);
+  if (options.now.isValid()) store::SetClock([now = options.now] { return now; });
   const QString folder = QDir(options.folder).absolutePath() + u'/';
 
   BenchDialogs dialogs;
@@ -217,6 +261,8 @@ int main(int argc, char** argv) {
   if ((!options.ticks.isEmpty() || !options.query.isEmpty()) && !dialogs.failed)
     Tick(*form1, options.ticks);
   if (!options.query.isEmpty() && !dialogs.failed) RunQuery(*form1, options);
+  if (!options.memo.isEmpty() && !dialogs.failed && !AddToMemo(*form1, options.memo))
+    dialogs.failed = true;
   std::printf("peak_rss_mb %ld\n", PeakRssMb());
   ui::SetDialogs(nullptr);
   return dialogs.failed ? 1 : 0;
