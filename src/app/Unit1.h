@@ -125,4 +125,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   bool extractNumbered_ = false;
   // The receipt-table row shown in the detail panes; 0 when they are empty.
   int detailRow_ = 0;
+  // The patient the detail panes show (name and birth date in letter form), as the patient
+  // list gave them when the patient was chosen.
+  QString detailName_;
+  QString detailBirthDate_;
 };

@@ -92,6 +92,8 @@ void TForm1::Button10Click() {
   Label12->clear();
   Label13->clear();
   detailRow_ = 0;
+  detailName_.clear();
+  detailBirthDate_.clear();
 }
 
 // Patient queries.
@@ -178,6 +180,8 @@ void TForm1::StringGrid7Click() {
   }
   Memo3->setPlainText(checks::SummaryLines(SG[kReceipts], row));
   detailRow_ = row;
+  detailName_ = SG[kPatientList].Cell(0, patient);
+  detailBirthDate_ = SG[kPatientList].Cell(1, patient);
   ShowReceiptDetail();
 }
 

@@ -55,13 +55,12 @@ void TForm1::Button13Click() {
     ui::Dialogs().ShowMessage(QStringLiteral("メモに追加する内容がありません。"));
     return;
   }
-  const tables::StringTable& patients = SG[7];
-  const int row = StringGrid7->Row();
-
+  // The patient whose receipt the panes show: after an extraction, which keeps the panes, the
+  // patient list's current row may hold someone else.
   memo::DetailCapture capture;
   capture.timeStamp = store::TimeStamp();
-  capture.name = patients.Cell(0, row);
-  capture.birthDate = patients.Cell(1, row);
+  capture.name = detailName_;
+  capture.birthDate = detailBirthDate_;
   capture.searchText = Edit3->text();
   for (int i = 0; i < ListBox2->count(); ++i) {
     capture.days << ListBox2->item(i)->text();

@@ -1,6 +1,7 @@
 // Memo capture from the check page and the memo window, driven through the real windows.
 #include <sys/resource.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <QTextLayout>
 #include <csignal>
 
+#include "../claims/ClaimsRecords.h"
 #include "memo/MemoEntry.h"
 #include "store/TextHelpers.h"
 #include "support/WindowFixture.h"
@@ -30,8 +32,36 @@ namespace {
 
 const QString kMemo = u"メモ.rtf"_s;
 
-const QByteArray kMaster =
-    Sjis(u"\"調剤行為コード\",\"調剤行為名\"\r\n\"450000870\",\"一包化加算\"\r\n"_s);
+// A master of three additions (one name holding a comma), with 一包化加算 saved for checking
+// with the keyword 嚥下.
+const QByteArray kMaster = Sjis(
+    u"\"調剤行為コード\",\"調剤行為名\",\"行為名カナ\",\"基本点数\",\"調剤行為種類１\","
+    "\"調剤行為種類２\",\"上限回数レセ\",\"上限回数受付\",\"キーワード\"\r\n"
+    "\"450000870\",\"一包化加算\",\" \",\" \",\" \",\" \",\" \",\" \",\"\"\r\n"
+    "\"450000100\",\"服薬管理指導料\",\" \",\" \",\" \",\" \",\" \",\" \",\"\"\r\n"
+    "\"450000200\",\"外来服薬支援料,１\",\" \",\" \",\" \",\" \",\" \",\" \",\"\"\r\n"_s);
+const QByteArray kSettings =
+    Sjis(u"[Check]\r\nチェック加算=450000870\r\nキーワード=450000870/嚥下\r\n"_s);
+
+// The month: 山田　花子 with 一包化加算 on days 1 and 15 and two summary lines; 佐藤　一郎 with
+// two receipts of day 20, the second with a summary line; each receipt also carries 外来服薬支援料.
+QByteArray Month() {
+  using testing_support::Record;
+  auto receipt = [](const QString& name, const QString& birth, const QStringList& days,
+                    const QStringList& summary) {
+    QByteArray out = Record("RE", {{3, u"50610"_s}, {4, name}, {6, birth}, {12, u"見本医院"_s}}, 40);
+    for (const QString& day : days)
+      out += Record("CZ", {{3, day}, {9, u"421000000"_s}, {16, u"450000870"_s}}, 46);
+    for (const QString& line : summary) out += Record("TK", {{2, line}}, 3);
+    out += Record("KI", {{2, u"1"_s}, {8, u"450000200"_s}}, 83);
+    return out;
+  };
+  return Record("YK", {{1, u"1"_s}, {5, u"ネリモ薬局"_s}, {6, u"50610"_s}}, 12) +
+         receipt(u"山田　花子"_s, u"3450123"_s, {u"1"_s, u"15"_s},
+                 {u"一包化理由：嚥下困難"_s, u"残薬調整あり"_s}) +
+         receipt(u"佐藤　一郎"_s, u"4021231"_s, {u"20"_s}, {}) +
+         receipt(u"佐藤　一郎"_s, u"4021231"_s, {u"20"_s}, {u"二枚目"_s});
+}
 
 const QString kAdditions =
     u"【調剤料加算】\n1 一包化加算 (450000870)\n15 一包化加算 (450000870)\n"_s;
@@ -50,49 +80,47 @@ class MemoWindowTest : public testing_support::WindowTest {
     WindowTest::TearDown();
   }
 
+  // The program with the month read and completed on the home page and the check page open,
+  // its saved addition ticked.
   void StartProgram() {
+    folder.Write(u"作業用/System.ini"_s, kSettings);
     StartWithMaster(kMaster);
-    form1->SelectPage(2);
+    folder.Write(u"claims/month.CYO"_s, Month());
+    dialogs.ChooseFile(folder.PathOf(u"claims/month.CYO"_s));
+    form1->Button3->click();
+    dialogs.AnswerYes();
+    form1->Button5->click();
+    form1->Button8->click();
+    TickItem(0);
+    dialogs.ClearRecord();
   }
 
-  // The patient list as a query leaves it: header row, then name and birth date and the hidden
-  // receipt row number.
-  void ShowPatients(const std::vector<std::pair<QString, QString>>& patients) {
-    tables::StringTable& list = form1->SG[7];
-    list.Reset(0, 0, 3, static_cast<int>(patients.size()) + 1);
-    list.SetCell(0, 0, u"患者名"_s);
-    list.SetCell(1, 0, u"生年月日"_s);
-    for (size_t i = 0; i < patients.size(); ++i) {
-      const int row = static_cast<int>(i) + 1;
-      list.SetCell(0, row, patients[i].first);
-      list.SetCell(1, row, patients[i].second);
-      list.SetCell(2, row, QString::number(row));
-    }
-    form1->Grid(7)->Sync();
+  // Ticks or unticks an item of the addition list as the user does.
+  void TickItem(int item, bool ticked = true) {
+    QAbstractItemModel* model = form1->CheckListBox1->model();
+    ASSERT_LT(item, model->rowCount());
+    model->setData(model->index(item, 0), ticked ? Qt::Checked : Qt::Unchecked,
+                   Qt::CheckStateRole);
   }
 
-  // The detail panes showing the patient of a patient-list row.
-  void ShowDetail(int row, const QStringList& days, const QString& additions,
-                  const QString& summary) {
-    form1->Grid(7)->Sync();
-    form1->Grid(7)->SetRow(row);
-    const tables::StringTable& list = form1->SG[7];
-    form1->Label13->setText(list.Cell(0, row) + u" ("_s + list.Cell(1, row) + u")"_s);
-    form1->ListBox2->clear();
-    form1->ListBox2->addItems(days);
-    form1->Memo2->setPlainText(additions);
-    form1->Memo3->setPlainText(summary);
+  // Chooses a patient-list row with the mouse, as the user does.
+  void ClickPatient(int row) {
+    ui::StringGrid* grid = form1->StringGrid7;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(row - 1, 0)).center());
   }
 
-  // Two patients, the first shown in the panes with two days and two summary lines.
+  void ClickDay(int item) {
+    QListWidget* days = form1->ListBox2;
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {},
+                      days->visualItemRect(days->item(item)).center());
+  }
+
+  // The extraction by the ticked addition, and the first patient chosen: 山田　花子, days 1 and
+  // 15, two summary lines.
   void ShowFirstPatient() {
-    ShowPatients({{u"山田　花子"_s, u"S45.01.23"_s}, {u"佐藤　一郎"_s, u"H02.12.31"_s}});
-    ShowDetail(1, {u"1"_s, u"15"_s}, kAdditions, u"一包化理由：嚥下困難\n残薬調整あり"_s);
-  }
-
-  void Tick(const QStringList& items, const QList<int>& ticked) {
-    form1->CheckListBox1->SetItems(items);
-    for (int i : ticked) form1->CheckListBox1->SetChecked(i, true);
+    form1->Button9->click();
+    ClickPatient(1);
   }
 
   void Click(QPushButton* button) { button->click(); }
@@ -121,6 +149,13 @@ const QStringList kFirstDetail = {u"-------- 2024/11/01_09:05:07 --------"_s,
                                   u"残薬調整あり"_s,
                                   u""_s};
 
+// The patient-list entry after the extraction: the ticked addition, then the three receipts.
+QStringList ListEntryAfterExtraction(const QString& stamp) {
+  return {u"--（患者一覧）-- "_s + stamp + u" --------"_s, u"450000870　一包化加算  【嚥下】"_s,
+          u"山田　花子 (S45.01.23)"_s, u"佐藤　一郎 (H02.12.31)"_s, u"佐藤　一郎 (H02.12.31)"_s,
+          u""_s, u""_s};
+}
+
 // --- Capture -------------------------------------------------------------------------------
 
 TEST_F(MemoWindowTest, FirstCaptureWithNoMemoFileCreatesItWithThatEntryOnly) {
@@ -129,6 +164,7 @@ TEST_F(MemoWindowTest, FirstCaptureWithNoMemoFileCreatesItWithThatEntryOnly) {
   EXPECT_TRUE(folder.Exists(kMemo));
   EXPECT_EQ(folder.Read(kMemo), QByteArray());
   ShowFirstPatient();
+  EXPECT_EQ(form1->Memo2->toPlainText(), kAdditions);
   Click(form1->Button13);
   EXPECT_EQ(MemoFileLines(), kFirstDetail);
 
@@ -143,52 +179,52 @@ TEST_F(MemoWindowTest, FirstCaptureWithNoMemoFileCreatesItWithThatEntryOnly) {
 TEST_F(MemoWindowTest, TwoCapturesGiveTwoEntriesInOrder) {
   StartProgram();
   ShowFirstPatient();
-  Tick({u"450000870　一包化加算"_s}, {0});
   Click(form1->Button13);
   store::SetClock([] { return At(10, 0, 1); });
   Click(form1->Button20);
-  EXPECT_EQ(MemoFileLines(),
-            kFirstDetail + QStringList({u"--（患者一覧）-- 2024/11/01_10:00:01 --------"_s,
-                                        u"450000870　一包化加算"_s, u"山田　花子 (S45.01.23)"_s,
-                                        u"佐藤　一郎 (H02.12.31)"_s, u""_s, u""_s}));
+  EXPECT_EQ(MemoFileLines(), kFirstDetail + ListEntryAfterExtraction(u"2024/11/01_10:00:01"_s));
 }
 
 TEST_F(MemoWindowTest, AfterATextSearchBothEntriesNameTheSearchText) {
   StartProgram();
-  ShowFirstPatient();
-  Tick({u"450000870　一包化加算"_s}, {0});
   form1->Edit3->setText(u" 嚥下 困難"_s);
+  form1->Button19->click();
+  ClickPatient(1);
   Click(form1->Button13);
   Click(form1->Button20);
   QStringList expected = kFirstDetail;
   expected.insert(2, u"《検索文字》 嚥下 困難"_s);
   expected << u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s << u"《検索文字》 嚥下 困難"_s
-           << u"山田　花子 (S45.01.23)"_s << u"佐藤　一郎 (H02.12.31)"_s << u""_s << u""_s;
+           << u"山田　花子 (S45.01.23)"_s << u""_s << u""_s;
   EXPECT_EQ(MemoFileLines(), expected);
 }
 
 TEST_F(MemoWindowTest, AfterAnExtractionTheListEntryNamesTheTickedAdditions) {
   StartProgram();
+  // Every addition listed; the first and the third ticked (the third's name holds a comma,
+  // which breaks the line there).
+  form1->RadioGroup2->Button(1)->click();
+  TickItem(0);
+  TickItem(2);
   ShowFirstPatient();
-  Tick({u"450000870　一包化加算  【嚥下】"_s, u"450000100　服薬管理指導料"_s,
-        u"450000200　外来服薬支援料,１"_s},
-       {0, 2});
-  form1->Edit3->clear();
   Click(form1->Button13);
   Click(form1->Button20);
+  // In the detail the ticked 外来服薬支援料 shows too; the comma of its name breaks the line.
+  QStringList detail = kFirstDetail;
+  for (const QString& line : {u"１ (450000200)"_s, u"1 外来服薬支援料"_s, u"【薬学管理料】"_s})
+    detail.insert(6, line);
   EXPECT_EQ(MemoFileLines(),
-            kFirstDetail +
-                QStringList({u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s,
-                             u"450000870　一包化加算  【嚥下】"_s, u"450000200　外来服薬支援料"_s,
-                             u"１"_s, u"山田　花子 (S45.01.23)"_s, u"佐藤　一郎 (H02.12.31)"_s,
-                             u""_s, u""_s}));
+            detail + QStringList({u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s,
+                                        u"450000870　一包化加算  【嚥下】"_s,
+                                        u"450000200　外来服薬支援料"_s, u"１ "_s,
+                                        u"山田　花子 (S45.01.23)"_s, u"佐藤　一郎 (H02.12.31)"_s,
+                                        u"佐藤　一郎 (H02.12.31)"_s, u""_s, u""_s}));
 }
 
 TEST_F(MemoWindowTest, OneDaySelectedNamesThatDayOnly) {
   StartProgram();
   ShowFirstPatient();
-  form1->ListBox2->setCurrentRow(1);
-  form1->Memo2->setPlainText(u"【調剤料加算】\n15 一包化加算 (450000870)\n"_s);
+  ClickDay(1);
   Click(form1->Button13);
   EXPECT_EQ(
       MemoFileLines(),
@@ -199,42 +235,54 @@ TEST_F(MemoWindowTest, OneDaySelectedNamesThatDayOnly) {
 
 TEST_F(MemoWindowTest, AReceiptWithoutSummaryLinesEndsWithTwoEmptyLines) {
   StartProgram();
-  ShowPatients({{u"山田　花子"_s, u"S45.01.23"_s}});
-  ShowDetail(1, {u"3"_s}, u""_s, u""_s);
+  form1->Button9->click();
+  ClickPatient(2);
   Click(form1->Button13);
-  EXPECT_EQ(MemoFileLines(), (QStringList{u"-------- 2024/11/01_09:05:07 --------"_s,
-                                          u"【患者】山田　花子 (S45.01.23)"_s, u"調剤日　：3"_s,
-                                          u""_s, u"レセ摘要："_s, u""_s, u""_s}));
+  EXPECT_EQ(MemoFileLines(),
+            (QStringList{u"-------- 2024/11/01_09:05:07 --------"_s,
+                         u"【患者】佐藤　一郎 (H02.12.31)"_s, u"調剤日　：20"_s,
+                         u"【調剤料加算】"_s, u"20 一包化加算 (450000870)"_s, u""_s,
+                         u"レセ摘要："_s, u""_s, u""_s}));
 }
 
-TEST_F(MemoWindowTest, TheCurrentRowOfThePatientListIsCaptured) {
+TEST_F(MemoWindowTest, APatientInTwoRowsIsCapturedFromTheRowShown) {
   StartProgram();
-  // A patient with two receipts takes two rows; the second row is the one shown.
-  ShowPatients({{u"山田　花子"_s, u"S45.01.23"_s},
-                {u"佐藤　一郎"_s, u"H02.12.31"_s},
-                {u"佐藤　一郎"_s, u"H02.12.31"_s}});
-  ShowDetail(3, {u"20"_s}, u""_s, u"二枚目"_s);
+  form1->Button9->click();
+  ClickPatient(3);   // the second receipt of 佐藤　一郎
   Click(form1->Button13);
   Click(form1->Button20);
   const QStringList lines = MemoFileLines();
-  EXPECT_EQ(lines.mid(0, 3), (QStringList{u"-------- 2024/11/01_09:05:07 --------"_s,
-                                          u"【患者】佐藤　一郎 (H02.12.31)"_s, u"調剤日　：20"_s}));
-  EXPECT_EQ(
-      lines.mid(lines.indexOf(u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s)),
-      (QStringList{u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s, u"山田　花子 (S45.01.23)"_s,
-                   u"佐藤　一郎 (H02.12.31)"_s, u"佐藤　一郎 (H02.12.31)"_s, u""_s, u""_s}));
+  EXPECT_EQ(lines.mid(0, 8),
+            (QStringList{u"-------- 2024/11/01_09:05:07 --------"_s,
+                         u"【患者】佐藤　一郎 (H02.12.31)"_s, u"調剤日　：20"_s,
+                         u"【調剤料加算】"_s, u"20 一包化加算 (450000870)"_s, u""_s,
+                         u"レセ摘要："_s, u"二枚目"_s}));
+  EXPECT_EQ(lines.mid(lines.indexOf(u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s)),
+            ListEntryAfterExtraction(u"2024/11/01_09:05:07"_s));
+}
+
+TEST_F(MemoWindowTest, TheEntryNamesThePatientThePanesShow) {
+  StartProgram();
+  // A text search lists only 佐藤　一郎's second receipt; its panes stay after an extraction,
+  // which lists 山田　花子 first: the entry still names 佐藤　一郎.
+  form1->Edit3->setText(u"二枚目"_s);
+  form1->Button19->click();
+  ClickPatient(1);
+  form1->Button9->click();
+  ASSERT_EQ(form1->SG[7].Cell(0, form1->StringGrid7->Row()), u"山田　花子"_s);
+  Click(form1->Button13);
+  EXPECT_EQ(MemoFileLines().mid(1, 1), QStringList{u"【患者】佐藤　一郎 (H02.12.31)"_s});
 }
 
 TEST_F(MemoWindowTest, NothingToCapture) {
   StartProgram();
   folder.Write(kMemo, "{\\rtf1 before\\par}");
   // No patient shown: a message, the file untouched.
-  ShowPatients({{u"山田　花子"_s, u"S45.01.23"_s}});
-  form1->Label13->setText(u"  "_s);
+  form1->Button9->click();
   Click(form1->Button13);
   EXPECT_EQ(dialogs.Messages(), QStringList{u"メモに追加する内容がありません。"_s});
-  // An empty patient list (as on entering the check page): nothing at all.
-  form1->SG[7].Reset(0, 0, 2, 2);
+  // An empty patient list (as after a tick by the user): nothing at all.
+  TickItem(0, false);
   Click(form1->Button20);
   EXPECT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(folder.Read(kMemo), QByteArray("{\\rtf1 before\\par}"));
@@ -681,7 +729,6 @@ TEST_F(MemoWindowTest, PrintsInsideTheMarginsAsOneJobTitledWithTheMemoPath) {
 TEST_F(MemoWindowTest, ScreenshotOfTheMemoWindow) {
   StartProgram();
   ShowFirstPatient();
-  Tick({u"450000870　一包化加算"_s}, {0});
   Click(form1->Button13);
   Click(form1->Button20);
   Click(form1->Button15);
