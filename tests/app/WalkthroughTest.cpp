@@ -20,8 +20,8 @@
 
 #include "store/TextHelpers.h"
 #include "support/WindowFixture.h"
-#include "tables/Printers.h"
 #include "tables/Cp932.h"
+#include "tables/Printers.h"
 #include "ui/CheckListBox.h"
 #include "ui/RichEdit.h"
 #include "ui/StringGrid.h"
@@ -51,11 +51,11 @@ std::vector<std::pair<QString, QString>> CheckedAdditions() {
 // The patients the README names, in the order of the patient list. U+FA19 is the 神 of code
 // page 932's extension rows, as the claims file spells it.
 const QStringList kMissingKeyword = {
-    u"阿部　一郎|S52.08.11"_s,     u"松本　美智子|S14.09.17"_s, u"池田　恵子|S56.01.10"_s,
-    u"田中　実|S52.08.21"_s,       u"長谷部　德子|S41.02.03"_s, u"林　晴美|S10.02.04"_s,
-    u"森　晴美|H30.12.20"_s,       u"佐藤　正雄|S34.04.08"_s,   u"ﾏﾂﾓﾄ　ﾌﾐｺ|S12.09.08"_s,
-    u"ﾂｼﾞ　ﾒｲ|S12.04.07"_s,        u"山田　美智子|S34.03.31"_s, u"\uFA19田　洋子|S35.08.24"_s,
-    u"ｽｽﾞｷ　ﾐﾉﾙ|R03.04.14"_s,      u"濵田　翔太|S26.10.25"_s,
+    u"阿部　一郎|S52.08.11"_s, u"松本　美智子|S14.09.17"_s, u"池田　恵子|S56.01.10"_s,
+    u"田中　実|S52.08.21"_s,   u"長谷部　德子|S41.02.03"_s, u"林　晴美|S10.02.04"_s,
+    u"森　晴美|H30.12.20"_s,   u"佐藤　正雄|S34.04.08"_s,   u"ﾏﾂﾓﾄ　ﾌﾐｺ|S12.09.08"_s,
+    u"ﾂｼﾞ　ﾒｲ|S12.04.07"_s,    u"山田　美智子|S34.03.31"_s, u"\uFA19田　洋子|S35.08.24"_s,
+    u"ｽｽﾞｷ　ﾐﾉﾙ|R03.04.14"_s,  u"濵田　翔太|S26.10.25"_s,
 };
 const QStringList kFoundBySearch = {u"ﾏﾂﾓﾄ　ﾌﾐｺ|S12.09.08"_s, u"青木　千代|S38.08.19"_s,
                                     u"坂本　正雄|S31.10.05"_s};
@@ -154,21 +154,23 @@ class WalkthroughTest : public testing_support::WindowTest {
 };
 
 TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
-  // A first start: the program asks for the master and opens the settings page.
+  // Step numbers are those of the README.
+  // 1. A first start: the program asks for the master and opens the settings page.
   Start();
-  ASSERT_EQ(dialogs.Messages(),
-            QStringList{u"初めてこのプログラムを起動します。「設定」で「m.csvの読込み」を行ってくださ"
-                        u"い。詳しくは説明をご覧ください。"_s});
+  ASSERT_EQ(
+      dialogs.Messages(),
+      QStringList{u"初めてこのプログラムを起動します。「設定」で「m.csvの読込み」を行ってくださ"
+                  u"い。詳しくは説明をご覧ください。"_s});
   ASSERT_EQ(Page(), 1);
 
-  // 1. The master: samples/m.csv on the settings page.
+  // 2. The master: samples/m.csv on the settings page.
   dialogs.ChooseFile(SamplePath(u"m.csv"_s));
   Button(u"Button2"_s)->click();
   ASSERT_EQ(dialogs.LastMessage(), u"m.csv読込み完了"_s);
   ASSERT_EQ(form1->SG[5].RowCount(), 201);  // 200 acts under the heading
   EXPECT_TRUE(folder.Exists(u"作業用/mcsv.txt"_s));
 
-  // 2. The additions of codes.txt: a double click marks each, its keyword is typed and set.
+  // 3. The additions of codes.txt: a double click marks each, its keyword is typed and set.
   const auto additions = CheckedAdditions();
   ASSERT_EQ(additions.size(), 7u);
   for (const auto& [code, keyword] : additions) {
@@ -189,13 +191,14 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   form1->StringGrid5->scrollTo(form1->StringGrid5->currentIndex(),
                                QAbstractItemView::PositionAtCenter);
   GuidePicture(u"settings"_s);
+  // 4. Saved; 戻る.
   dialogs.ClearRecord();
   Button(u"Button6"_s)->click();
   ASSERT_EQ(dialogs.Messages(), QStringList{u"設定しました。"_s});
   Button(u"Button12"_s)->click();  // saved: 戻る asks nothing
   ASSERT_EQ(Page(), 0);
 
-  // 3. Both claims files, then completion.
+  // 5, 6. Both claims files, then completion.
   dialogs.ChooseFile(SamplePath(u"RECEIPTY1.CYO"_s));
   Button(u"Button3"_s)->click();
   dialogs.ChooseFile(SamplePath(u"RECEIPTY2.CYO"_s));
@@ -217,21 +220,21 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   EXPECT_FALSE(Button(u"Button5"_s)->isEnabled());
   GuidePicture(u"home"_s);
 
-  // 4. The check page lists the seven saved additions with their keywords; all are ticked.
+  // 7. The check page lists the seven saved additions with their keywords; all are ticked.
   Button(u"Button8"_s)->click();
   ASSERT_EQ(Page(), 2);
-  EXPECT_EQ(form1->CheckListBox1->Items(),
-            (QStringList{u"431010000　一包化加算  【一包化】"_s,
-                         u"431060000　嚥下困難者用製剤加算  【嚥下】"_s,
-                         u"451190000　外来服薬支援料１  【服薬支援】"_s,
-                         u"451250000　在宅患者緊急訪問薬剤管理指導料１  【緊急訪問】"_s,
-                         u"451180000　重複投薬・相互作用等防止加算  【疑義照会】"_s,
-                         u"461020000　服薬情報等提供料２  【情報提供】"_s,
-                         u"431020000　麻薬加算  【麻薬】"_s}));
+  EXPECT_EQ(
+      form1->CheckListBox1->Items(),
+      (QStringList{
+          u"431010000　一包化加算  【一包化】"_s, u"431060000　嚥下困難者用製剤加算  【嚥下】"_s,
+          u"451190000　外来服薬支援料１  【服薬支援】"_s,
+          u"451250000　在宅患者緊急訪問薬剤管理指導料１  【緊急訪問】"_s,
+          u"451180000　重複投薬・相互作用等防止加算  【疑義照会】"_s,
+          u"461020000　服薬情報等提供料２  【情報提供】"_s, u"431020000　麻薬加算  【麻薬】"_s}));
   for (int i = 0; i < form1->CheckListBox1->Count(); ++i) Tick(i);
   ASSERT_EQ(form1->CheckListBox1->CheckedItems().size(), 7);
 
-  // 5. 対象患者抽出: the 31 receipts that carry one of them (阿部　一郎 and ﾏﾂﾓﾄ　ﾌﾐｺ twice).
+  // 8. 対象患者抽出: the 31 receipts that carry one of them (one row a receipt).
   dialogs.ClearRecord();
   Button(u"Button9"_s)->click();
   EXPECT_TRUE(dialogs.Shown().empty());
@@ -245,17 +248,23 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   EXPECT_EQ(carrying.count(u"ﾏﾂﾓﾄ　ﾌﾐｺ|S12.09.08"_s), 3);
   for (const QString& patient : kMissingKeyword) EXPECT_TRUE(carrying.contains(patient));
 
-  // 6. レセ適応欄未記入チェック: seven summaries without the keyword, seven empty ones.
+  // 9. レセ適応欄未記入チェック: seven summaries without the keyword, seven empty ones.
   Button(u"Button18"_s)->click();
   EXPECT_TRUE(dialogs.Shown().empty());
   EXPECT_EQ(Text(u"Label36"_s), u"14件"_s);
   EXPECT_EQ(Patients(), kMissingKeyword);
+  for (int row = 1; row <= 14; ++row) {
+    const int receipt = form1->SG[7].Cell(2, row).toInt();
+    ASSERT_GT(receipt, 0);
+    EXPECT_EQ(store::IsBlank(form1->SG[6].Cell(12, receipt)), row > 7) << row;
+  }
 
-  // 7. A summary line is read up to its first half-width space: 池田　恵子's "粉砕 嚥下困難"
+  // A summary line is read up to its first half-width space: 池田　恵子's "粉砕 嚥下困難"
   // is "粉砕", which lacks 嚥下.
   ClickPatient(3);
   EXPECT_EQ(Text(u"Label13"_s), u"池田　恵子 (S56.01.10)"_s);
-  EXPECT_EQ(form1->Memo2->toPlainText(), u"【調剤料加算】\n20 嚥下困難者用製剤加算 (431060000)\n"_s);
+  EXPECT_EQ(form1->Memo2->toPlainText(),
+            u"【調剤料加算】\n20 嚥下困難者用製剤加算 (431060000)\n"_s);
   EXPECT_EQ(form1->Memo3->toPlainText(), u"粉砕"_s);
   // The first patient: 一包化加算 with "１包化" written in the summary.
   ClickPatient(1);
@@ -265,12 +274,12 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   EXPECT_EQ(form1->Memo3->toPlainText(), u"１包化：認知症のため"_s);
   GuidePicture(u"check"_s);
 
-  // 8. The patient into the memo.
+  // 10. The patient into the memo.
   Button(u"Button13"_s)->click();
   EXPECT_TRUE(dialogs.Shown().empty());
   EXPECT_TRUE(folder.Exists(u"メモ.rtf"_s));
 
-  // 6'. レセ摘要欄の文字検索 for 疑義照会, and the patient list into the memo.
+  // 11. レセ摘要欄の文字検索 for 疑義照会, and the patient list into the memo.
   Type(form1->Edit3, u"疑義照会"_s);
   Button(u"Button19"_s)->click();
   EXPECT_TRUE(dialogs.Shown().empty());
@@ -280,7 +289,7 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   GuidePicture(u"search"_s);
   Button(u"Button20"_s)->click();
 
-  // 9. The memo window shows both entries; it is exported under the proposed name.
+  // 12. The memo window shows both entries; it is exported under the proposed name.
   Button(u"Button15"_s)->click();
   ASSERT_TRUE(form2->isVisible());
   const QStringList expectedMemo = {
@@ -319,7 +328,7 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   form2->Button1->click();  // メモを閉じる
   EXPECT_FALSE(form2->isVisible());
 
-  // 10. Back home, the loaded data cleared, then the memo cleared: no patient stays on disk.
+  // 13. Back home, the loaded data cleared: no patient stays in the work folder.
   Button(u"Button11"_s)->click();
   ASSERT_EQ(Page(), 0);
   dialogs.AnswerYes();
@@ -338,6 +347,7 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
     EXPECT_TRUE(FilesHolding(name, u"作業用"_s).isEmpty()) << name.toStdString();
   }
 
+  // 14. The memo cleared: no patient stays in the program folder.
   Button(u"Button15"_s)->click();
   dialogs.AnswerYes();
   form2->Button7->click();  // メモをクリア

@@ -119,6 +119,30 @@ TEST(HelpGuide, GivesBackEveryCharacterOfItsSource) {
   }
 }
 
+// Nothing is lost between pages: every heading and every picture's caption (a paragraph
+// starting with 図：) of the source comes out, in the order of the chapters.
+TEST(HelpGuide, PrintsEveryHeadingAndCaptionInOrder) {
+  const QDir folder(QStringLiteral(TREMOA_HELP_SOURCE));
+  QStringList expected;
+  for (const QString& line : ReadUtf8(folder.filePath(QStringLiteral("index.txt"))).split(u'\n')) {
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    for (const QString& text : ReadUtf8(folder.filePath(line)).split(u'\n')) {
+      if (text.startsWith(u'#')) expected << Squeezed(text.section(u' ', 1));
+      if (text.startsWith(QStringLiteral("図："))) expected << Squeezed(text.left(30));
+    }
+  }
+  ASSERT_GT(expected.size(), 50);
+  QString text = Squeezed(PdfText(kGuidePdf));
+  text.remove(u'*');
+  qsizetype from = 0;
+  for (QString item : expected) {
+    item.remove(u'*');
+    const qsizetype at = text.indexOf(item, from);
+    EXPECT_GE(at, 0) << "not printed (or out of order): " << item.toStdString();
+    if (at >= 0) from = at + item.size();
+  }
+}
+
 TEST(HelpGuide, EmbedsTheJapaneseFontAndNumbersItsPages) {
   const ToolRun fonts = RunTool(QStringLiteral("pdffonts"), {kGuidePdf});
   ASSERT_EQ(fonts.exitCode, 0) << fonts.err.toStdString();

@@ -205,6 +205,13 @@ void StyleTables(QTextDocument& doc) {
   }
 }
 
+bool HoldsPicture(const QTextBlock& block) {
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    if (it.fragment().charFormat().isImageFormat()) return true;
+  }
+  return false;
+}
+
 // Spacing and colours for print: the Markdown reader gives only the structure.
 void StyleDocument(QTextDocument& doc) {
   bool firstBlock = true;
@@ -217,7 +224,8 @@ void StyleDocument(QTextDocument& doc) {
     } else {
       QTextCursor cursor(block);
       QTextBlockFormat format = block.blockFormat();
-      format.setLineHeight(115, QTextBlockFormat::ProportionalHeight);
+      // A picture's line is as high as the picture: the text's line spacing would add a gap.
+      format.setLineHeight(HoldsPicture(block) ? 100 : 115, QTextBlockFormat::ProportionalHeight);
       // A paragraph after a sample box keeps a gap, as the box has none of its own.
       if (block.previous().blockFormat().hasProperty(QTextFormat::BlockCodeFence)) {
         format.setTopMargin(7);
@@ -250,6 +258,9 @@ std::unique_ptr<QTextDocument> LayOutGuide(const QString& markdown, const QDir& 
   doc->setMarkdown(markdown);
   doc->setMetaInformation(QTextDocument::DocumentTitle, kTitle);
   StyleDocument(*doc);
+  // Every format is final before the first layout: a picture resized after it would leave the
+  // pages below laid out for its old size, and text would fall between pages.
+  FitImages(*doc, folder, bodySize.width());
   for (const int number : pageStarts) {
     const QTextBlock block = doc->findBlockByNumber(number);
     QTextBlockFormat format = block.blockFormat();
@@ -259,7 +270,6 @@ std::unique_ptr<QTextDocument> LayOutGuide(const QString& markdown, const QDir& 
   doc->documentLayout()->setPaintDevice(&device);
   doc->setDocumentMargin(0);
   doc->setPageSize(bodySize);
-  FitImages(*doc, folder, bodySize.width());
   return doc;
 }
 
