@@ -1,7 +1,7 @@
 #include "checks/Queries.h"
 
-#include <QHash>
 #include <algorithm>
+#include <cstring>
 
 #include "store/GroupDict.h"
 #include "store/TextHelpers.h"
@@ -11,6 +11,8 @@ namespace checks {
 
 namespace {
 
+constexpr int kNameCol = 2;
+constexpr int kBirthCol = 3;
 constexpr int kFirstCodeCol = 6;
 constexpr int kLastCodeCol = 11;
 constexpr int kSummaryCol = 12;
@@ -29,32 +31,125 @@ bool Contains(const QString& text, const QString& part) {
 
 bool IsSeparator(QChar c) { return c == u':' || c == u',' || c == u'|' || c == u'/'; }
 
-// Which ticked codes a receipt row carries: those that occur in its addition text. The cells
-// are days and codes separated by ":", "," and "|", and the addition text joins them with
-// "/"; a code holding none of these can only occur inside one separator-free run of a cell,
-// so the runs are looked up in a hash of the codes. Any other code is searched in the joined
-// text itself.
+// The rows of a big table lie apart in memory and a query reads them one after another: the
+// cells of a row a few rows ahead are asked into the cache while the current one is read.
+constexpr int kReadAhead = 6;
+
+void PrefetchText(const QString& cell) { __builtin_prefetch(cell.constData()); }
+
+// Texts to numbers, for looking up many short texts of which most are absent: open
+// addressing over a hash of the characters read eight bytes at a time. The keys are views;
+// their texts must outlive the index.
+class TextIndex {
+ public:
+  explicit TextIndex(qsizetype expected) {
+    size_t size = 16;
+    while (size < size_t(expected) * 4) size *= 2;
+    slots_.resize(size);
+  }
+
+  // The number of the text, or -1.
+  int Find(QStringView text) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = Hash(text) & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.value < 0) return -1;
+      if (slot.size == text.size() &&
+          std::memcmp(slot.chars, text.data(), size_t(text.size()) * sizeof(QChar)) == 0)
+        return slot.value;
+    }
+  }
+
+  // Adds a text the index does not hold.
+  void Insert(QStringView text, int value) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    Place(Slot{text.data(), text.size(), value});
+    ++count_;
+  }
+
+ private:
+  struct Slot {
+    const QChar* chars = nullptr;
+    qsizetype size = 0;
+    int value = -1;
+  };
+
+  static quint64 Load(const char* bytes, size_t n) {
+    quint64 word = 0;
+    std::memcpy(&word, bytes, n);
+    return word;
+  }
+
+  static quint64 Mix(quint64 h, quint64 word) {
+    h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 32);
+  }
+
+  static size_t Hash(QStringView text) {
+    const char* bytes = reinterpret_cast<const char*>(text.data());
+    const size_t n = size_t(text.size()) * sizeof(QChar);
+    quint64 h = n;
+    if (n >= 8) {
+      // Whole words, then the last eight bytes, which may overlap the word before.
+      for (size_t at = 0; at + 8 < n; at += 8) h = Mix(h, Load(bytes + at, 8));
+      h = Mix(h, Load(bytes + n - 8, 8));
+    } else if (n >= 4) {
+      h = Mix(h, Load(bytes, 4) | Load(bytes + n - 4, 4) << 32);
+    } else if (n == 2) {
+      h = Mix(h, Load(bytes, 2));
+    }
+    return size_t(h);
+  }
+
+  void Place(const Slot& slot) {
+    const size_t mask = slots_.size() - 1;
+    size_t at = Hash(QStringView(slot.chars, slot.size)) & mask;
+    while (slots_[at].value >= 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old)
+      if (slot.value >= 0) Place(slot);
+  }
+
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
+// Which ticked codes a receipt row carries: those that occur in its addition text. Equal codes
+// share a slot. The cells are days and codes separated by ":", "," and "|", and the addition
+// text joins them with "/"; a code holding none of these can only occur inside one
+// separator-free run of a cell, so the runs are looked up in an index of the codes. Any other
+// code is searched in the joined text itself.
 class CodeMatcher {
  public:
   CodeMatcher(const tables::StringTable& receipts, const QStringList& codes)
-      : receipts_(receipts), codes_(codes), slotOf_(codes.size(), -1) {
+      : receipts_(receipts), codes_(codes), slotOf_(codes.size(), -1), plain_(codes.size()) {
     for (qsizetype i = 0; i < codes_.size(); ++i) {
       const QString& code = codes_[i];
       if (code.isEmpty()) continue;  // an empty text is never contained
       if (std::any_of(code.begin(), code.end(), IsSeparator)) {
-        slotOf_[i] = static_cast<int>(carried_.size());
-        joinedCodes_.push_back(i);
-        carried_.push_back(0);
+        const auto known = std::find_if(joinedCodes_.begin(), joinedCodes_.end(),
+                                        [&](qsizetype j) { return codes_[j] == code; });
+        if (known != joinedCodes_.end()) {
+          slotOf_[i] = slotOf_[*known];
+        } else {
+          slotOf_[i] = slots_++;
+          joinedCodes_.push_back(i);
+        }
         continue;
       }
-      const auto known = plain_.constFind(QStringView(code));
-      if (known != plain_.cend()) {
-        slotOf_[i] = known.value();
+      const int known = plain_.Find(code);
+      if (known >= 0) {
+        slotOf_[i] = known;
         continue;
       }
-      slotOf_[i] = static_cast<int>(carried_.size());
-      plain_.insert(QStringView(code), slotOf_[i]);
-      carried_.push_back(0);
+      slotOf_[i] = slots_++;
+      plain_.Insert(code, slotOf_[i]);
+      ++plainCodes_;
       if (std::find(lengths_.begin(), lengths_.end(), code.size()) == lengths_.end())
         lengths_.push_back(code.size());
     }
@@ -62,65 +157,68 @@ class CodeMatcher {
     joined_.reserve(1024);
   }
 
-  // Marks the codes the row carries; with firstOnly, stops at the first one found. True when
-  // the row carries any.
-  bool Scan(int row, bool firstOnly) {
-    std::fill(carried_.begin(), carried_.end(), 0);
-    bool any = false;
-    if (!plain_.isEmpty()) {
+  int SlotCount() const { return slots_; }
+  // The slot of the ticked code at index i; -1 for an empty code, which no row carries.
+  int SlotOf(qsizetype i) const { return slotOf_[i]; }
+
+  // The cells Carries reads, of a row soon to be looked at.
+  void Prefetch(int row) const {
+    if (row >= receipts_.RowCount()) return;
+    for (int col = kFirstCodeCol; col <= kLastCodeCol; ++col)
+      PrefetchText(receipts_.Cell(col, row));
+  }
+
+  // True when the row carries a code whose slot is marked in wanted.
+  bool Carries(int row, const std::vector<char>& wanted) {
+    if (plainCodes_ > 0) {
       for (int col = kFirstCodeCol; col <= kLastCodeCol; ++col) {
         const QString& cell = receipts_.Cell(col, row);
+        const QChar* chars = cell.constData();
         const qsizetype n = cell.size();
         qsizetype start = 0;
         for (qsizetype i = 0; i <= n; ++i) {
-          if (i < n && !IsSeparator(cell[i])) continue;
-          if (i - start >= shortest_ && LookUp(QStringView(cell).sliced(start, i - start))) {
-            any = true;
-            if (firstOnly) return true;
-          }
+          if (i < n && !IsSeparator(chars[i])) continue;
+          if (i - start >= shortest_ && RunCarries(QStringView(chars + start, i - start), wanted))
+            return true;
           start = i + 1;
         }
       }
     }
     if (!joinedCodes_.empty()) {
-      BuildAdditionText(receipts_, row, joined_);
+      bool built = false;
       for (const qsizetype i : joinedCodes_) {
-        if (joined_.contains(codes_[i], Qt::CaseSensitive)) {
-          carried_[slotOf_[i]] = 1;
-          any = true;
-          if (firstOnly) return true;
+        if (!wanted[size_t(slotOf_[i])]) continue;
+        if (!built) {
+          BuildAdditionText(receipts_, row, joined_);
+          built = true;
         }
+        if (joined_.contains(codes_[i], Qt::CaseSensitive)) return true;
       }
     }
-    return any;
+    return false;
   }
 
-  // The ticked code at index i is carried by the row last scanned.
-  bool Carried(qsizetype i) const { return slotOf_[i] >= 0 && carried_[slotOf_[i]]; }
-
  private:
-  // Marks every code that occurs in a separator-free run.
-  bool LookUp(QStringView run) {
-    bool found = false;
+  // A wanted code without a separator occurs in the separator-free run.
+  bool RunCarries(QStringView run, const std::vector<char>& wanted) const {
     for (const qsizetype length : lengths_) {
       for (qsizetype at = 0; at + length <= run.size(); ++at) {
-        const auto hit = plain_.constFind(run.sliced(at, length));
-        if (hit == plain_.cend()) continue;
-        carried_[hit.value()] = 1;
-        found = true;
+        const int slot = plain_.Find(run.sliced(at, length));
+        if (slot >= 0 && wanted[size_t(slot)]) return true;
       }
     }
-    return found;
+    return false;
   }
 
   const tables::StringTable& receipts_;
-  const QStringList codes_;         // the hash keys are views into these
-  std::vector<int> slotOf_;         // per ticked code: its slot in carried_, -1 if empty
-  QHash<QStringView, int> plain_;   // code without a separator -> slot
-  std::vector<qsizetype> lengths_;  // the lengths of those codes
+  const QStringList codes_;          // the index keys are views into these
+  std::vector<int> slotOf_;          // per ticked code
+  int slots_ = 0;
+  TextIndex plain_;                  // code without a separator -> slot
+  int plainCodes_ = 0;
+  std::vector<qsizetype> lengths_;   // the lengths of those codes
   qsizetype shortest_ = 0;
-  std::vector<qsizetype> joinedCodes_;  // ticked codes with a separator
-  std::vector<char> carried_;
+  std::vector<qsizetype> joinedCodes_;   // ticked codes with a separator, one per slot
   QString joined_;
 };
 
@@ -138,13 +236,13 @@ QString SummaryText(const tables::StringTable& receipts, int row) {
 
 std::vector<int> ExtractByAddition(const tables::StringTable& receipts, const QStringList& codes,
                                    const Progress& progress) {
-  // A receipt is listed once, as soon as it carries one of the codes; rows come in ascending
-  // order, so a listed row is done with.
   std::vector<int> result;
   CodeMatcher matcher(receipts, codes);
+  const std::vector<char> every(size_t(matcher.SlotCount()), 1);
   for (int row = 1; row < receipts.RowCount(); ++row) {
     if (progress) progress(row);
-    if (matcher.Scan(row, true)) result.push_back(row);
+    matcher.Prefetch(row + kReadAhead);
+    if (matcher.Carries(row, every)) result.push_back(row);
   }
   return result;
 }
@@ -158,30 +256,41 @@ std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStri
     for (const QString& pair : tables::SplitCommaText(keywordList))
       if (!pair.isEmpty()) dict.Write(pair.left(9), key, pair.mid(10, 9999));
   }
-  // The keyword of each ticked code, looked up once rather than once per receipt.
-  QStringList keywords;
-  keywords.reserve(codes.size());
-  for (const QString& code : codes) keywords << dict.Read(code, QStringLiteral("KW"));
-
-  std::vector<int> result;
   CodeMatcher matcher(receipts, codes);
+  // The keyword of each slot, looked up once rather than once per receipt; equal codes have
+  // the same keyword.
+  QStringList keywords(matcher.SlotCount());
+  for (qsizetype i = 0; i < codes.size(); ++i)
+    if (matcher.SlotOf(i) >= 0)
+      keywords[matcher.SlotOf(i)] = dict.Read(codes[i], QStringLiteral("KW"));
+
+  // A receipt is listed when it carries a code that its summary fails: one whose keyword the
+  // summary lacks, or one without a keyword when the summary is empty. The summary is judged
+  // first, so that only the codes it fails are looked for, and none when it fails none.
+  std::vector<int> result;
+  std::vector<char> failed(size_t(matcher.SlotCount()), 0);
+  QString cleaned;
   for (int row = 1; row < receipts.RowCount(); ++row) {
     if (progress) progress(row);
-    if (!matcher.Scan(row, false)) continue;
-    QString summary;
-    bool summaryTaken = false;
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-      if (!matcher.Carried(i)) continue;
-      if (!summaryTaken) {
-        summary = SummaryText(receipts, row);
-        summaryTaken = true;
-      }
-      const QString& keyword = keywords[i];
-      if (!keyword.isEmpty() && Contains(summary, keyword)) continue;
-      if (keyword.isEmpty() && !summary.isEmpty()) continue;
-      result.push_back(row);
-      break;
+    if (row + kReadAhead < receipts.RowCount()) {
+      matcher.Prefetch(row + kReadAhead);
+      PrefetchText(receipts.Cell(kSummaryCol, row + kReadAhead));
     }
+    const QString& cell = receipts.Cell(kSummaryCol, row);
+    QStringView summary = cell;
+    // Most summaries hold no ASCII space: only those need a cleaned copy.
+    if (cell.contains(u' ')) {
+      cleaned = store::RemoveSpaces(cell);
+      summary = cleaned;
+    }
+    bool anyFailed = false;
+    for (size_t slot = 0; slot < failed.size(); ++slot) {
+      const QString& keyword = keywords[qsizetype(slot)];
+      failed[slot] = keyword.isEmpty() ? summary.isEmpty()
+                                       : !summary.contains(keyword, Qt::CaseSensitive);
+      anyFailed = anyFailed || failed[slot];
+    }
+    if (anyFailed && matcher.Carries(row, failed)) result.push_back(row);
   }
   return result;
 }
@@ -191,6 +300,8 @@ std::vector<int> SearchSummaries(const tables::StringTable& receipts, const QStr
   const QString search = store::RemoveSpaces(searchText);
   if (search.isEmpty()) return result;
   for (int row = 1; row < receipts.RowCount(); ++row) {
+    if (row + kReadAhead < receipts.RowCount())
+      PrefetchText(receipts.Cell(kSummaryCol, row + kReadAhead));
     const QString& cell = receipts.Cell(kSummaryCol, row);
     // Most summaries hold no ASCII space; only those need a cleaned copy.
     const bool found =
@@ -200,16 +311,64 @@ std::vector<int> SearchSummaries(const tables::StringTable& receipts, const QStr
   return result;
 }
 
+namespace {
+
+// The decimal digits of a row number (at least 1) into out; returns their count.
+qsizetype WriteRowNumber(int number, QChar* out) {
+  QChar digits[10];
+  qsizetype n = 0;
+  do {
+    digits[n++] = QChar(u'0' + number % 10);
+    number /= 10;
+  } while (number > 0);
+  for (qsizetype k = 0; k < n; ++k) out[k] = digits[n - 1 - k];
+  return n;
+}
+
+// The patient rows are written a block at a time: the texts of a block share one buffer.
+constexpr int kBlockRows = 1024;
+
+}  // namespace
+
 void FillPatientList(tables::StringTable& patients, const tables::StringTable& receipts,
                      const std::vector<int>& rows) {
   const int n = static_cast<int>(rows.size());
   patients.Reset(0, 0, 3, n + 1);
   patients.SetRowCommaText(0, u"患者名,生年月日");
-  for (int k = 1; k <= n; ++k) {
-    const int row = rows[k - 1];
-    patients.SetCell(0, k, receipts.Cell(2, row));
-    patients.SetCell(1, k, store::FormatBirthDate(receipts.Cell(3, row)));
-    patients.SetCell(2, k, QString::number(row));
+  tables::SharedTexts texts;
+  std::vector<QString> cells(size_t(kBlockRows) * 3);
+  // Hands the rows of the block starting at the given row to the table.
+  auto flush = [&](int first) {
+    const qsizetype count = texts.Count() / 3;
+    texts.MoveTo(cells.data());
+    for (qsizetype i = 0; i < count; ++i)
+      for (int col = 0; col < 3; ++col)
+        patients.SetCell(col, first + int(i), std::move(cells[size_t(i * 3 + col)]));
+  };
+  for (int first = 1; first <= n; first += kBlockRows) {
+    const int last = std::min(n, first + kBlockRows - 1);
+    for (int k = first; k <= last; ++k) {
+      if (k + kReadAhead <= n) {
+        const int ahead = rows[size_t(k + kReadAhead - 1)];
+        PrefetchText(receipts.Cell(kNameCol, ahead));
+        PrefetchText(receipts.Cell(kBirthCol, ahead));
+      }
+      const int row = rows[size_t(k - 1)];
+      QString birth;
+      try {
+        birth = store::FormatBirthDate(receipts.Cell(kBirthCol, row));
+      } catch (...) {
+        // The rows before stay filled, and the name of this one.
+        flush(first);
+        patients.SetCell(0, k, receipts.Cell(kNameCol, row));
+        throw;
+      }
+      QChar number[10];
+      texts.Add(receipts.Cell(kNameCol, row));
+      texts.Add(birth);
+      texts.Add(QStringView(number, WriteRowNumber(row, number)));
+    }
+    flush(first);
   }
 }
 
