@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "store/GroupDict.h"
 #include "store/TextHelpers.h"
 #include "tables/CommaText.h"
@@ -171,16 +175,16 @@ class CodeMatcher {
   // True when the row carries a code whose slot is marked in wanted.
   bool Carries(int row, const std::vector<char>& wanted) {
     if (plainCodes_ > 0) {
+      // Whether a row carries a code does not depend on the order the cells are read in:
+      // the cell of the last find comes first, as the same kind of addition tends to recur.
+      const QString& likely = receipts_.Cell(likelyCol_, row);
+      if (likely.size() >= shortest_ && CellCarries(likely, wanted)) return true;
       for (int col = kFirstCodeCol; col <= kLastCodeCol; ++col) {
+        if (col == likelyCol_) continue;
         const QString& cell = receipts_.Cell(col, row);
-        const QChar* chars = cell.constData();
-        const qsizetype n = cell.size();
-        qsizetype start = 0;
-        for (qsizetype i = 0; i <= n; ++i) {
-          if (i < n && !IsSeparator(chars[i])) continue;
-          if (i - start >= shortest_ && RunCarries(QStringView(chars + start, i - start), wanted))
-            return true;
-          start = i + 1;
+        if (cell.size() >= shortest_ && CellCarries(cell, wanted)) {
+          likelyCol_ = col;
+          return true;
         }
       }
     }
@@ -199,6 +203,41 @@ class CodeMatcher {
   }
 
  private:
+  // A wanted code without a separator occurs in one of the cell's separator-free runs.
+  bool CellCarries(const QString& cell, const std::vector<char>& wanted) const {
+    const QChar* chars = cell.constData();
+    const qsizetype n = cell.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time: a mask of the separators among them, two bits each.
+    const __m128i colon = _mm_set1_epi16(':');
+    const __m128i comma = _mm_set1_epi16(',');
+    const __m128i bar = _mm_set1_epi16('|');
+    const __m128i slash = _mm_set1_epi16('/');
+    for (; i + 8 <= n; i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+      const __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, colon), _mm_cmpeq_epi16(v, comma)),
+                       _mm_or_si128(_mm_cmpeq_epi16(v, bar), _mm_cmpeq_epi16(v, slash)));
+      for (unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+        const qsizetype at = i + qsizetype(__builtin_ctz(mask) / 2);
+        mask &= mask - 1;   // the other bit of the same character
+        if (at - start >= shortest_ && RunCarries(QStringView(chars + start, at - start), wanted))
+          return true;
+        start = at + 1;
+      }
+    }
+#endif
+    for (; i < n; ++i) {
+      if (!IsSeparator(chars[i])) continue;
+      if (i - start >= shortest_ && RunCarries(QStringView(chars + start, i - start), wanted))
+        return true;
+      start = i + 1;
+    }
+    return n - start >= shortest_ && RunCarries(QStringView(chars + start, n - start), wanted);
+  }
+
   // A wanted code without a separator occurs in the separator-free run.
   bool RunCarries(QStringView run, const std::vector<char>& wanted) const {
     for (const qsizetype length : lengths_) {
@@ -218,6 +257,7 @@ class CodeMatcher {
   int plainCodes_ = 0;
   std::vector<qsizetype> lengths_;   // the lengths of those codes
   qsizetype shortest_ = 0;
+  int likelyCol_ = kFirstCodeCol;   // the cell where a code was last found
   std::vector<qsizetype> joinedCodes_;   // ticked codes with a separator, one per slot
   QString joined_;
 };

@@ -46,21 +46,24 @@ class TextWidths {
     }
   }
 
-  // The width of a text that its digits give the shape of (measured once per shape), or -1.
-  int ShapeWidth(const QString& text) {
-    if (!digitsAlike_) return -1;
-    // A column holds few shapes: the ones met last are tried first.
-    for (size_t k = 0; k < recent_.size(); ++k) {
-      if (!HasShape(text, recent_[k].first)) continue;
-      const int width = recent_[k].second;
-      std::rotate(recent_.begin(), recent_.begin() + qsizetype(k), recent_.begin() + qsizetype(k) + 1);
-      return width;
+  // The text with every digit written as 0, when its digits give its width: it has a digit,
+  // and every neighbour of a digit kerns with all digits alike.
+  bool ShapeOfDigits(const QString& text, QString& shape) {
+    if (!digitsAlike_) return false;
+    const qsizetype n = text.size();
+    const QChar* chars = text.constData();
+    bool anyDigit = false;
+    for (qsizetype i = 0; i < n; ++i) {
+      if (!IsDigit(chars[i])) continue;
+      anyDigit = true;
+      if (i > 0 && !IsDigit(chars[i - 1]) && !KernsAlike(chars[i - 1])) return false;
+      if (i + 1 < n && !IsDigit(chars[i + 1]) && !KernsAlike(chars[i + 1])) return false;
     }
-    if (!ShapeOfDigits(text)) return -1;
-    const int width = Measure(shape_);
-    if (recent_.size() == kRecentShapes) recent_.pop_back();
-    recent_.insert(recent_.begin(), {shape_, width});
-    return width;
+    if (!anyDigit) return false;
+    shape.resize(n);
+    QChar* out = shape.data();
+    for (qsizetype i = 0; i < n; ++i) out[i] = IsDigit(chars[i]) ? QChar(u'0') : chars[i];
+    return true;
   }
 
   // A width the text cannot exceed, cheap to compute, or -1 when none holds for it.
@@ -84,38 +87,6 @@ class TextWidths {
   }
 
  private:
-  static constexpr size_t kRecentShapes = 8;
-
-  // The text is the shape with its zeros as any digits.
-  static bool HasShape(const QString& text, const QString& shape) {
-    const qsizetype n = text.size();
-    if (shape.size() != n) return false;
-    const QChar* t = text.constData();
-    const QChar* s = shape.constData();
-    for (qsizetype i = 0; i < n; ++i)
-      if (IsDigit(t[i]) ? s[i] != u'0' : s[i] != t[i]) return false;
-    return true;
-  }
-
-  // Fills shape_ with the text, every digit written as 0, when the text has a digit and every
-  // neighbour of a digit kerns with all digits alike.
-  bool ShapeOfDigits(const QString& text) {
-    const qsizetype n = text.size();
-    const QChar* chars = text.constData();
-    bool anyDigit = false;
-    for (qsizetype i = 0; i < n; ++i) {
-      if (!IsDigit(chars[i])) continue;
-      anyDigit = true;
-      if (i > 0 && !IsDigit(chars[i - 1]) && !KernsAlike(chars[i - 1])) return false;
-      if (i + 1 < n && !IsDigit(chars[i + 1]) && !KernsAlike(chars[i + 1])) return false;
-    }
-    if (!anyDigit) return false;
-    shape_.resize(n);
-    QChar* out = shape_.data();
-    for (qsizetype i = 0; i < n; ++i) out[i] = IsDigit(chars[i]) ? QChar(u'0') : chars[i];
-    return true;
-  }
-
   // The character followed or preceded by any digit measures as with 0.
   bool KernsAlike(QChar c) {
     const auto known = neighbours_.constFind(c.unicode());
@@ -132,8 +103,8 @@ class TextWidths {
     return alike;
   }
 
-  // The advance of one character, measured once; kept in pages of 256 characters, made as
-  // characters of a page are met.
+  // The advance of one character, measured once; kept in pages of 256 characters, each made
+  // when a character of it is first met.
   qreal Advance(QChar c) {
     std::unique_ptr<qreal[]>& page = pages_[c.unicode() >> 8];
     if (!page) {
@@ -152,27 +123,47 @@ class TextWidths {
   std::array<std::unique_ptr<qreal[]>, 256> pages_;
   QHash<char16_t, bool> neighbours_;
   QHash<QString, int> widths_;
-  std::vector<std::pair<QString, int>> recent_;   // shapes and widths, the last met first
-  QString shape_;
 };
 
-// The widest of the texts of one column, given as their bounds: the text of the largest bound
-// is measured first, as its width rules out most of the others.
-class WidestText {
+// The widest text of one column, found as its texts come.
+class ColumnFit {
  public:
-  WidestText(TextWidths& measure, const tables::StringTable& table, int col)
+  ColumnFit(TextWidths& measure, const tables::StringTable& table, int col)
       : measure_(measure), table_(table), col_(col) {}
 
-  int Widest() const { return widest_; }
-  void Exact(int width) { widest_ = std::max(widest_, width); }
-  // A text of that bound, in that row, may be the widest.
-  void Bounded(int bound, int row) {
-    if (bound <= widest_) return;
-    waiting_.emplace_back(bound, row);
-    // A long wait list is settled at once: the widths found rule out most of what follows.
-    if (waiting_.size() >= kWaiting) Settle();
+  bool AnyText() const { return anyText_; }
+
+  void Add(const QString& text, int row) {
+    if (text.isEmpty()) return;
+    anyText_ = true;
+    const int shaped = ShapeWidth(text);
+    if (shaped >= 0) {
+      Exact(shaped);
+      return;
+    }
+    const int bound = measure_.Bound(text);
+    if (bound < 0) {
+      Exact(measure_.Measure(text));
+    } else if (bound > widest_) {
+      waiting_.emplace_back(bound, row);
+      // A long wait list is settled at once: the widths found rule out most of what follows.
+      if (waiting_.size() >= kWaiting) Settle();
+    }
   }
-  // Measures whatever may still be the widest.
+
+  // The width of the widest text; measures whatever may still be it.
+  int Widest() {
+    Settle();
+    return widest_;
+  }
+
+ private:
+  static constexpr size_t kRecentShapes = 8;
+  static constexpr size_t kWaiting = 4096;
+
+  void Exact(int width) { widest_ = std::max(widest_, width); }
+
+  // The text of the largest bound first: its width rules out most of the others.
   void Settle() {
     const auto top = std::max_element(waiting_.begin(), waiting_.end());
     if (top != waiting_.end()) Exact(measure_.Measure(table_.Cell(col_, top->second)));
@@ -181,13 +172,42 @@ class WidestText {
     waiting_.clear();
   }
 
- private:
-  static constexpr size_t kWaiting = 4096;
+  // The width of a text that its digits give the shape of (measured once per shape), or -1.
+  // A column holds few shapes: the ones met last are tried first.
+  int ShapeWidth(const QString& text) {
+    for (size_t k = 0; k < recent_.size(); ++k) {
+      if (!HasShape(text, recent_[k].first)) continue;
+      const int width = recent_[k].second;
+      std::rotate(recent_.begin(), recent_.begin() + k, recent_.begin() + k + 1);
+      return width;
+    }
+    if (!measure_.ShapeOfDigits(text, shape_)) return -1;
+    const int width = measure_.Measure(shape_);
+    if (recent_.size() == kRecentShapes) recent_.pop_back();
+    recent_.insert(recent_.begin(), {shape_, width});
+    return width;
+  }
+
+  // The text is the shape with digits for its zeros. A shape's other characters passed the
+  // check of ShapeOfDigits, so such a text would pass it too.
+  static bool HasShape(const QString& text, const QString& shape) {
+    const qsizetype n = text.size();
+    if (shape.size() != n) return false;
+    const QChar* t = text.constData();
+    const QChar* s = shape.constData();
+    for (qsizetype i = 0; i < n; ++i)
+      if (IsDigit(t[i]) ? s[i] != u'0' : s[i] != t[i]) return false;
+    return true;
+  }
+
   TextWidths& measure_;
   const tables::StringTable& table_;
   const int col_;
+  bool anyText_ = false;
   int widest_ = 0;
   std::vector<std::pair<int, int>> waiting_;   // bound, row
+  std::vector<std::pair<QString, int>> recent_;   // shapes and widths, the last met first
+  QString shape_;
 };
 
 }  // namespace
@@ -323,28 +343,21 @@ void StringGrid::ApplyWidths() {
 void StringGrid::FitColumns(int minimum) {
   if (!table_) return;
   TextWidths measure(font());
-  widths_.assign(table_->ColCount(), minimum);
-  for (int c = 0; c < table_->ColCount(); ++c) {
-    bool anyText = false;
-    WidestText widest(measure, *table_, c);
-    for (int r = 0; r < table_->RowCount(); ++r) {
-      const QString& text = table_->Cell(c, r);
-      if (text.isEmpty()) continue;
-      anyText = true;
-      const int shaped = measure.ShapeWidth(text);
-      if (shaped >= 0) {
-        widest.Exact(shaped);
-        continue;
-      }
-      const int bound = measure.Bound(text);
-      if (bound < 0)
-        widest.Exact(measure.Measure(text));
-      else
-        widest.Bounded(bound, r);
-    }
-    widest.Settle();
-    if (anyText) widths_[c] = std::max(minimum, widest.Widest() + 10);
+  const int cols = table_->ColCount();
+  const int rows = table_->RowCount();
+  std::vector<ColumnFit> fits;
+  fits.reserve(size_t(cols));
+  for (int c = 0; c < cols; ++c) fits.emplace_back(measure, *table_, c);
+  // Row after row, the way the cells lie in memory.
+  constexpr int kReadAhead = 8;
+  for (int r = 0; r < rows; ++r) {
+    if (r + kReadAhead < rows)
+      for (int c = 0; c < cols; ++c) __builtin_prefetch(table_->Cell(c, r + kReadAhead).constData());
+    for (int c = 0; c < cols; ++c) fits[size_t(c)].Add(table_->Cell(c, r), r);
   }
+  widths_.assign(cols, minimum);
+  for (int c = 0; c < cols; ++c)
+    if (fits[size_t(c)].AnyText()) widths_[c] = std::max(minimum, fits[size_t(c)].Widest() + 10);
   Sync();
 }
 
