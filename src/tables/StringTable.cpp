@@ -230,9 +230,10 @@ void DecodeSharedCells(const QByteArrayView* cells, int count, QString* out,
 }
 
 void SharedTexts::Add(QStringView text) {
+  lengths_.push_back(text.size());
+  if (text.isEmpty()) return;   // handed out as a null string, taking no room
   chars_.insert(chars_.end(), text.begin(), text.end());
   chars_.push_back(QChar(u'\0'));
-  lengths_.push_back(text.size());
 }
 
 void SharedTexts::MoveTo(QString* out) {
@@ -245,10 +246,11 @@ void SharedTexts::MoveTo(QString* out) {
     qsizetype start = 0;
     for (size_t i = 0; i < lengths_.size(); ++i) {
       const qsizetype length = lengths_[i];
-      if (length == 0)
+      if (length == 0) {
         out[i] = QString();
-      else
-        out[i] = QString(QString::DataPointer(data.d_ptr(), data.data() + start, length));
+        continue;
+      }
+      out[i] = QString(QString::DataPointer(data.d_ptr(), data.data() + start, length));
       start += length + 1;
     }
   } else {

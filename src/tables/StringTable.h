@@ -73,7 +73,7 @@ class SharedTexts {
   void MoveTo(QString* out);
 
  private:
-  std::vector<QChar> chars_;   // the texts so far, each followed by U+0000
+  std::vector<QChar> chars_;   // the texts so far but the empty ones, each followed by U+0000
   std::vector<qsizetype> lengths_;
 };
 
