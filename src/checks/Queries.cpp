@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -222,7 +225,7 @@ class CodeMatcher {
                        _mm_or_si128(_mm_cmpeq_epi16(v, bar), _mm_cmpeq_epi16(v, slash)));
       for (unsigned mask = unsigned(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
         const qsizetype at = i + qsizetype(__builtin_ctz(mask) / 2);
-        mask &= mask - 1;   // the other bit of the same character
+        mask &= mask - 1;  // the other bit of the same character
         if (at - start >= shortest_ && RunCarries(QStringView(chars + start, at - start), wanted))
           return true;
         start = at + 1;
@@ -250,15 +253,15 @@ class CodeMatcher {
   }
 
   const tables::StringTable& receipts_;
-  const QStringList codes_;          // the index keys are views into these
-  std::vector<int> slotOf_;          // per ticked code
+  const QStringList codes_;  // the index keys are views into these
+  std::vector<int> slotOf_;  // per ticked code
   int slots_ = 0;
-  TextIndex plain_;                  // code without a separator -> slot
+  TextIndex plain_;  // code without a separator -> slot
   int plainCodes_ = 0;
-  std::vector<qsizetype> lengths_;   // the lengths of those codes
+  std::vector<qsizetype> lengths_;  // the lengths of those codes
   qsizetype shortest_ = 0;
-  int likelyCol_ = kFirstCodeCol;   // the cell where a code was last found
-  std::vector<qsizetype> joinedCodes_;   // ticked codes with a separator, one per slot
+  int likelyCol_ = kFirstCodeCol;       // the cell where a code was last found
+  std::vector<qsizetype> joinedCodes_;  // ticked codes with a separator, one per slot
   QString joined_;
 };
 
@@ -274,17 +277,61 @@ QString SummaryText(const tables::StringTable& receipts, int row) {
   return store::RemoveSpaces(receipts.Cell(kSummaryCol, row));
 }
 
+namespace {
+
+// A big table is gone through in two halves at once, the second on another thread.
+constexpr int kTwoHalvesFrom = 8192;
+
+// Runs look(from, to, found, progress) over the table's rows after the heading and gives the
+// rows found, in order. A big table's halves are looked through at once; the rows of the
+// second half are reported when both are done, as the progress is shown by this thread.
+using LookThrough =
+    std::function<void(int from, int to, std::vector<int>& found, const Progress& progress)>;
+
+std::vector<int> LookThroughRows(int rowCount, const Progress& progress, const LookThrough& look) {
+  std::vector<int> found;
+  if (rowCount - 1 < kTwoHalvesFrom) {
+    look(1, rowCount, found, progress);
+    return found;
+  }
+  const int split = 1 + (rowCount - 1) / 2;
+  std::vector<int> second;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      look(split, rowCount, second, {});
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  try {
+    look(1, split, found, progress);
+  } catch (...) {
+    worker.join();
+    throw;
+  }
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+  if (progress)
+    for (int row = split; row < rowCount; ++row) progress(row);
+  found.insert(found.end(), second.begin(), second.end());
+  return found;
+}
+
+}  // namespace
+
 std::vector<int> ExtractByAddition(const tables::StringTable& receipts, const QStringList& codes,
                                    const Progress& progress) {
-  std::vector<int> result;
-  CodeMatcher matcher(receipts, codes);
-  const std::vector<char> every(size_t(matcher.SlotCount()), 1);
-  for (int row = 1; row < receipts.RowCount(); ++row) {
-    if (progress) progress(row);
-    matcher.Prefetch(row + kReadAhead);
-    if (matcher.Carries(row, every)) result.push_back(row);
-  }
-  return result;
+  return LookThroughRows(receipts.RowCount(), progress,
+                         [&](int from, int to, std::vector<int>& found, const Progress& report) {
+                           CodeMatcher matcher(receipts, codes);
+                           const std::vector<char> every(size_t(matcher.SlotCount()), 1);
+                           for (int row = from; row < to; ++row) {
+                             if (report) report(row);
+                             matcher.Prefetch(row + kReadAhead);
+                             if (matcher.Carries(row, every)) found.push_back(row);
+                           }
+                         });
 }
 
 std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStringList& codes,
@@ -296,59 +343,63 @@ std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStri
     for (const QString& pair : tables::SplitCommaText(keywordList))
       if (!pair.isEmpty()) dict.Write(pair.left(9), key, pair.mid(10, 9999));
   }
-  CodeMatcher matcher(receipts, codes);
   // The keyword of each slot, looked up once rather than once per receipt; equal codes have
   // the same keyword.
-  QStringList keywords(matcher.SlotCount());
+  const CodeMatcher codeSlots(receipts, codes);
+  QStringList keywords(codeSlots.SlotCount());
   for (qsizetype i = 0; i < codes.size(); ++i)
-    if (matcher.SlotOf(i) >= 0)
-      keywords[matcher.SlotOf(i)] = dict.Read(codes[i], QStringLiteral("KW"));
+    if (codeSlots.SlotOf(i) >= 0)
+      keywords[codeSlots.SlotOf(i)] = dict.Read(codes[i], QStringLiteral("KW"));
 
   // A receipt is listed when it carries a code that its summary fails: one whose keyword the
   // summary lacks, or one without a keyword when the summary is empty. The summary is judged
   // first, so that only the codes it fails are looked for, and none when it fails none.
-  std::vector<int> result;
-  std::vector<char> failed(size_t(matcher.SlotCount()), 0);
-  QString cleaned;
-  for (int row = 1; row < receipts.RowCount(); ++row) {
-    if (progress) progress(row);
-    if (row + kReadAhead < receipts.RowCount()) {
-      matcher.Prefetch(row + kReadAhead);
-      PrefetchText(receipts.Cell(kSummaryCol, row + kReadAhead));
-    }
-    const QString& cell = receipts.Cell(kSummaryCol, row);
-    QStringView summary = cell;
-    // Most summaries hold no ASCII space: only those need a cleaned copy.
-    if (cell.contains(u' ')) {
-      cleaned = store::RemoveSpaces(cell);
-      summary = cleaned;
-    }
-    bool anyFailed = false;
-    for (size_t slot = 0; slot < failed.size(); ++slot) {
-      const QString& keyword = keywords[qsizetype(slot)];
-      failed[slot] = keyword.isEmpty() ? summary.isEmpty()
-                                       : !summary.contains(keyword, Qt::CaseSensitive);
-      anyFailed = anyFailed || failed[slot];
-    }
-    if (anyFailed && matcher.Carries(row, failed)) result.push_back(row);
-  }
-  return result;
+  return LookThroughRows(receipts.RowCount(), progress,
+                         [&](int from, int to, std::vector<int>& found, const Progress& report) {
+                           CodeMatcher matcher(receipts, codes);
+                           std::vector<char> failed(size_t(matcher.SlotCount()), 0);
+                           QString cleaned;
+                           for (int row = from; row < to; ++row) {
+                             if (report) report(row);
+                             if (row + kReadAhead < receipts.RowCount()) {
+                               matcher.Prefetch(row + kReadAhead);
+                               PrefetchText(receipts.Cell(kSummaryCol, row + kReadAhead));
+                             }
+                             const QString& cell = receipts.Cell(kSummaryCol, row);
+                             QStringView summary = cell;
+                             // Most summaries hold no ASCII space: only those need a cleaned copy.
+                             if (cell.contains(u' ')) {
+                               cleaned = store::RemoveSpaces(cell);
+                               summary = cleaned;
+                             }
+                             bool anyFailed = false;
+                             for (size_t slot = 0; slot < failed.size(); ++slot) {
+                               const QString& keyword = keywords[qsizetype(slot)];
+                               failed[slot] = keyword.isEmpty()
+                                                  ? summary.isEmpty()
+                                                  : !summary.contains(keyword, Qt::CaseSensitive);
+                               anyFailed = anyFailed || failed[slot];
+                             }
+                             if (anyFailed && matcher.Carries(row, failed)) found.push_back(row);
+                           }
+                         });
 }
 
 std::vector<int> SearchSummaries(const tables::StringTable& receipts, const QString& searchText) {
-  std::vector<int> result;
   const QString search = store::RemoveSpaces(searchText);
-  if (search.isEmpty()) return result;
-  for (int row = 1; row < receipts.RowCount(); ++row) {
-    if (row + kReadAhead < receipts.RowCount())
-      PrefetchText(receipts.Cell(kSummaryCol, row + kReadAhead));
-    const QString& cell = receipts.Cell(kSummaryCol, row);
-    // Most summaries hold no ASCII space; only those need a cleaned copy.
-    const bool found =
-        cell.contains(u' ') ? Contains(store::RemoveSpaces(cell), search) : Contains(cell, search);
-    if (found) result.push_back(row);
-  }
-  return result;
+  if (search.isEmpty()) return {};
+  return LookThroughRows(
+      receipts.RowCount(), {}, [&](int from, int to, std::vector<int>& found, const Progress&) {
+        for (int row = from; row < to; ++row) {
+          if (row + kReadAhead < receipts.RowCount())
+            PrefetchText(receipts.Cell(kSummaryCol, row + kReadAhead));
+          const QString& cell = receipts.Cell(kSummaryCol, row);
+          // Most summaries hold no ASCII space; only those need a cleaned copy.
+          const bool hit = cell.contains(u' ') ? Contains(store::RemoveSpaces(cell), search)
+                                               : Contains(cell, search);
+          if (hit) found.push_back(row);
+        }
+      });
 }
 
 namespace {
@@ -368,27 +419,25 @@ qsizetype WriteRowNumber(int number, QChar* out) {
 // The patient rows are written a block at a time: the texts of a block share one buffer.
 constexpr int kBlockRows = 1024;
 
-}  // namespace
-
-void FillPatientList(tables::StringTable& patients, const tables::StringTable& receipts,
-                     const std::vector<int>& rows) {
-  const int n = static_cast<int>(rows.size());
-  patients.Reset(0, 0, 3, n + 1);
-  patients.SetRowCommaText(0, u"患者名,生年月日");
+// Fills the patient rows first .. last (table rows) for the receipt rows listed at those
+// places; throws the conversion error with the rows before the failing one filled, and its
+// name.
+void FillPatientRows(tables::StringTable& patients, const tables::StringTable& receipts,
+                     const std::vector<int>& rows, int first, int last) {
   tables::SharedTexts texts;
   std::vector<QString> cells(size_t(kBlockRows) * 3);
   // Hands the rows of the block starting at the given row to the table.
-  auto flush = [&](int first) {
+  auto flush = [&](int blockFirst) {
     const qsizetype count = texts.Count() / 3;
     texts.MoveTo(cells.data());
     for (qsizetype i = 0; i < count; ++i)
       for (int col = 0; col < 3; ++col)
-        patients.SetCell(col, first + int(i), std::move(cells[size_t(i * 3 + col)]));
+        patients.SetCell(col, blockFirst + int(i), std::move(cells[size_t(i * 3 + col)]));
   };
-  for (int first = 1; first <= n; first += kBlockRows) {
-    const int last = std::min(n, first + kBlockRows - 1);
-    for (int k = first; k <= last; ++k) {
-      if (k + kReadAhead <= n) {
+  for (int blockFirst = first; blockFirst <= last; blockFirst += kBlockRows) {
+    const int blockLast = std::min(last, blockFirst + kBlockRows - 1);
+    for (int k = blockFirst; k <= blockLast; ++k) {
+      if (k + kReadAhead <= last) {
         const int ahead = rows[size_t(k + kReadAhead - 1)];
         PrefetchText(receipts.Cell(kNameCol, ahead));
         PrefetchText(receipts.Cell(kBirthCol, ahead));
@@ -398,8 +447,7 @@ void FillPatientList(tables::StringTable& patients, const tables::StringTable& r
       try {
         birth = store::FormatBirthDate(receipts.Cell(kBirthCol, row));
       } catch (...) {
-        // The rows before stay filled, and the name of this one.
-        flush(first);
+        flush(blockFirst);
         patients.SetCell(0, k, receipts.Cell(kNameCol, row));
         throw;
       }
@@ -408,8 +456,41 @@ void FillPatientList(tables::StringTable& patients, const tables::StringTable& r
       texts.Add(birth);
       texts.Add(QStringView(number, WriteRowNumber(row, number)));
     }
-    flush(first);
+    flush(blockFirst);
   }
+}
+
+}  // namespace
+
+void FillPatientList(tables::StringTable& patients, const tables::StringTable& receipts,
+                     const std::vector<int>& rows) {
+  const int n = static_cast<int>(rows.size());
+  patients.Reset(0, 0, 3, n + 1);
+  patients.SetRowCommaText(0, u"患者名,生年月日");
+  if (n < kTwoHalvesFrom) {
+    FillPatientRows(patients, receipts, rows, 1, n);
+    return;
+  }
+  // A long list in two halves at once, each writing its own rows.
+  const int split = n / 2;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      FillPatientRows(patients, receipts, rows, split + 1, n);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  try {
+    FillPatientRows(patients, receipts, rows, 1, split);
+  } catch (...) {
+    worker.join();
+    // Nothing after the failing row is filled.
+    for (int k = split + 1; k <= n; ++k) patients.ClearRow(k);
+    throw;
+  }
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace checks

@@ -340,24 +340,21 @@ void StringGrid::ApplyWidths() {
   applyingWidths_ = false;
 }
 
-void StringGrid::FitColumns(int minimum) {
+void StringGrid::FitColumns(int minimum, int count) {
   if (!table_) return;
   TextWidths measure(font());
-  const int cols = table_->ColCount();
+  const int cols = count < 0 ? table_->ColCount() : std::min(count, table_->ColCount());
   const int rows = table_->RowCount();
   std::vector<ColumnFit> fits;
   fits.reserve(size_t(cols));
   for (int c = 0; c < cols; ++c) fits.emplace_back(measure, *table_, c);
   // Row after row, the way the cells lie in memory.
-  constexpr int kReadAhead = 8;
-  for (int r = 0; r < rows; ++r) {
-    if (r + kReadAhead < rows)
-      for (int c = 0; c < cols; ++c) __builtin_prefetch(table_->Cell(c, r + kReadAhead).constData());
+  for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) fits[size_t(c)].Add(table_->Cell(c, r), r);
-  }
-  widths_.assign(cols, minimum);
+  widths_.resize(table_->ColCount(), kDefaultColWidth);
   for (int c = 0; c < cols; ++c)
-    if (fits[size_t(c)].AnyText()) widths_[c] = std::max(minimum, fits[size_t(c)].Widest() + 10);
+    widths_[c] = fits[size_t(c)].AnyText() ? std::max(minimum, fits[size_t(c)].Widest() + 10)
+                                           : minimum;
   Sync();
 }
 

@@ -70,9 +70,9 @@ TEST(FitColumnsTest, ManyRowsManyShapesAndTheWidestLate) {
   // kept at hand, met in turn; row numbers; many narrow letters, whose bound is the largest,
   // beside fewer wide ones.
   const QString letters = u"山田花子ＡVAWTo.ｱｲ髙﨑 iW"_s;
-  const QStringList shapes{u"S45.01.01"_s, u"H1.1.1"_s, u"T1"_s,     u"7."_s,
-                           u"1A"_s,        u"r1r1"_s,   u"11.11"_s,  u"R07.12.31"_s,
-                           u"M1-2"_s,      u"(1)"_s,    u"1/2"_s,    u"12:30"_s,
+  const QStringList shapes{u"S45.01.01"_s, u"H1.1.1"_s, u"T1"_s,    u"7."_s,
+                           u"1A"_s,        u"r1r1"_s,   u"11.11"_s, u"R07.12.31"_s,
+                           u"M1-2"_s,      u"(1)"_s,    u"1/2"_s,   u"12:30"_s,
                            u"Y7"_s,        u"L1"_s,     u"1\t2"_s,  u"P4"_s};
   tables::StringTable table;
   const int rows = 9000;
