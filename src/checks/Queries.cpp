@@ -44,14 +44,14 @@ constexpr int kReadAhead = 6;
 
 void PrefetchText(const QString& cell) { __builtin_prefetch(cell.constData()); }
 
-// Texts to numbers, for looking up many short texts of which most are absent: open
-// addressing over a hash of the characters read eight bytes at a time. The keys are views;
-// their texts must outlive the index.
+// A few texts to numbers, for looking up many short texts of which most are absent: open
+// addressing over a hash of the characters read eight bytes at a time, in a table at most a
+// quarter full. The keys are views; their texts must outlive the index.
 class TextIndex {
  public:
-  explicit TextIndex(qsizetype expected) {
+  explicit TextIndex(qsizetype capacity) {
     size_t size = 16;
-    while (size < size_t(expected) * 4) size *= 2;
+    while (size < size_t(capacity) * 4) size *= 2;
     slots_.resize(size);
   }
 
@@ -67,11 +67,12 @@ class TextIndex {
     }
   }
 
-  // Adds a text the index does not hold.
+  // Adds a text the index does not hold; at most the capacity are added.
   void Insert(QStringView text, int value) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    Place(Slot{text.data(), text.size(), value});
-    ++count_;
+    const size_t mask = slots_.size() - 1;
+    size_t at = Hash(text) & mask;
+    while (slots_[at].value >= 0) at = (at + 1) & mask;
+    slots_[at] = Slot{text.data(), text.size(), value};
   }
 
  private:
@@ -108,22 +109,7 @@ class TextIndex {
     return size_t(h);
   }
 
-  void Place(const Slot& slot) {
-    const size_t mask = slots_.size() - 1;
-    size_t at = Hash(QStringView(slot.chars, slot.size)) & mask;
-    while (slots_[at].value >= 0) at = (at + 1) & mask;
-    slots_[at] = slot;
-  }
-
-  void Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot& slot : old)
-      if (slot.value >= 0) Place(slot);
-  }
-
   std::vector<Slot> slots_;
-  size_t count_ = 0;
 };
 
 // Which ticked codes a receipt row carries: those that occur in its addition text. Equal codes
@@ -322,16 +308,16 @@ std::vector<int> LookThroughRows(int rowCount, const Progress& progress, const L
 
 std::vector<int> ExtractByAddition(const tables::StringTable& receipts, const QStringList& codes,
                                    const Progress& progress) {
-  return LookThroughRows(receipts.RowCount(), progress,
-                         [&](int from, int to, std::vector<int>& found, const Progress& report) {
-                           CodeMatcher matcher(receipts, codes);
-                           const std::vector<char> every(size_t(matcher.SlotCount()), 1);
-                           for (int row = from; row < to; ++row) {
-                             if (report) report(row);
-                             matcher.Prefetch(row + kReadAhead);
-                             if (matcher.Carries(row, every)) found.push_back(row);
-                           }
-                         });
+  const LookThrough look = [&](int from, int to, std::vector<int>& found, const Progress& report) {
+    CodeMatcher matcher(receipts, codes);
+    const std::vector<char> every(size_t(matcher.SlotCount()), 1);
+    for (int row = from; row < to; ++row) {
+      if (report) report(row);
+      matcher.Prefetch(row + kReadAhead);
+      if (matcher.Carries(row, every)) found.push_back(row);
+    }
+  };
+  return LookThroughRows(receipts.RowCount(), progress, look);
 }
 
 std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStringList& codes,
@@ -346,60 +332,59 @@ std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStri
   // The keyword of each slot, looked up once rather than once per receipt; equal codes have
   // the same keyword.
   const CodeMatcher codeSlots(receipts, codes);
-  QStringList keywords(codeSlots.SlotCount());
+  std::vector<QString> keywords(size_t(codeSlots.SlotCount()));
   for (qsizetype i = 0; i < codes.size(); ++i)
     if (codeSlots.SlotOf(i) >= 0)
-      keywords[codeSlots.SlotOf(i)] = dict.Read(codes[i], QStringLiteral("KW"));
+      keywords[size_t(codeSlots.SlotOf(i))] = dict.Read(codes[i], QStringLiteral("KW"));
 
   // A receipt is listed when it carries a code that its summary fails: one whose keyword the
   // summary lacks, or one without a keyword when the summary is empty. The summary is judged
   // first, so that only the codes it fails are looked for, and none when it fails none.
-  return LookThroughRows(receipts.RowCount(), progress,
-                         [&](int from, int to, std::vector<int>& found, const Progress& report) {
-                           CodeMatcher matcher(receipts, codes);
-                           std::vector<char> failed(size_t(matcher.SlotCount()), 0);
-                           QString cleaned;
-                           for (int row = from; row < to; ++row) {
-                             if (report) report(row);
-                             if (row + kReadAhead < receipts.RowCount()) {
-                               matcher.Prefetch(row + kReadAhead);
-                               PrefetchText(receipts.Cell(kSummaryCol, row + kReadAhead));
-                             }
-                             const QString& cell = receipts.Cell(kSummaryCol, row);
-                             QStringView summary = cell;
-                             // Most summaries hold no ASCII space: only those need a cleaned copy.
-                             if (cell.contains(u' ')) {
-                               cleaned = store::RemoveSpaces(cell);
-                               summary = cleaned;
-                             }
-                             bool anyFailed = false;
-                             for (size_t slot = 0; slot < failed.size(); ++slot) {
-                               const QString& keyword = keywords[qsizetype(slot)];
-                               failed[slot] = keyword.isEmpty()
-                                                  ? summary.isEmpty()
-                                                  : !summary.contains(keyword, Qt::CaseSensitive);
-                               anyFailed = anyFailed || failed[slot];
-                             }
-                             if (anyFailed && matcher.Carries(row, failed)) found.push_back(row);
-                           }
-                         });
+  const LookThrough look = [&](int from, int to, std::vector<int>& found, const Progress& report) {
+    CodeMatcher matcher(receipts, codes);
+    std::vector<char> failed(size_t(matcher.SlotCount()), 0);
+    QString cleaned;
+    for (int row = from; row < to; ++row) {
+      if (report) report(row);
+      if (row + kReadAhead < receipts.RowCount()) {
+        matcher.Prefetch(row + kReadAhead);
+        PrefetchText(receipts.Cell(kSummaryCol, row + kReadAhead));
+      }
+      const QString& cell = receipts.Cell(kSummaryCol, row);
+      QStringView summary = cell;
+      // Most summaries hold no ASCII space: only those need a cleaned copy.
+      if (cell.contains(u' ')) {
+        cleaned = store::RemoveSpaces(cell);
+        summary = cleaned;
+      }
+      bool anyFailed = false;
+      for (size_t slot = 0; slot < failed.size(); ++slot) {
+        const QString& keyword = keywords[slot];
+        failed[slot] =
+            keyword.isEmpty() ? summary.isEmpty() : !summary.contains(keyword, Qt::CaseSensitive);
+        anyFailed = anyFailed || failed[slot];
+      }
+      if (anyFailed && matcher.Carries(row, failed)) found.push_back(row);
+    }
+  };
+  return LookThroughRows(receipts.RowCount(), progress, look);
 }
 
 std::vector<int> SearchSummaries(const tables::StringTable& receipts, const QString& searchText) {
   const QString search = store::RemoveSpaces(searchText);
   if (search.isEmpty()) return {};
-  return LookThroughRows(
-      receipts.RowCount(), {}, [&](int from, int to, std::vector<int>& found, const Progress&) {
-        for (int row = from; row < to; ++row) {
-          if (row + kReadAhead < receipts.RowCount())
-            PrefetchText(receipts.Cell(kSummaryCol, row + kReadAhead));
-          const QString& cell = receipts.Cell(kSummaryCol, row);
-          // Most summaries hold no ASCII space; only those need a cleaned copy.
-          const bool hit = cell.contains(u' ') ? Contains(store::RemoveSpaces(cell), search)
-                                               : Contains(cell, search);
-          if (hit) found.push_back(row);
-        }
-      });
+  const LookThrough look = [&](int from, int to, std::vector<int>& found, const Progress&) {
+    for (int row = from; row < to; ++row) {
+      if (row + kReadAhead < receipts.RowCount())
+        PrefetchText(receipts.Cell(kSummaryCol, row + kReadAhead));
+      const QString& cell = receipts.Cell(kSummaryCol, row);
+      // Most summaries hold no ASCII space; only those need a cleaned copy.
+      if (cell.contains(u' ') ? Contains(store::RemoveSpaces(cell), search)
+                              : Contains(cell, search))
+        found.push_back(row);
+    }
+  };
+  return LookThroughRows(receipts.RowCount(), {}, look);
 }
 
 namespace {
