@@ -161,8 +161,10 @@ class CodeMatcher {
       PrefetchText(receipts_.Cell(col, row));
   }
 
-  // True when the row carries a code whose slot is marked in wanted.
-  bool Carries(int row, const std::vector<char>& wanted) {
+  // True when the row carries a code whose slot is wanted (wanted(slot) says so; it is asked
+  // only about slots the row carries).
+  template <typename Wanted>
+  bool Carries(int row, Wanted& wanted) {
     if (plainCodes_ > 0) {
       // Whether a row carries a code does not depend on the order the cells are read in:
       // the cell of the last find comes first, as the same kind of addition tends to recur.
@@ -180,12 +182,11 @@ class CodeMatcher {
     if (!joinedCodes_.empty()) {
       bool built = false;
       for (const qsizetype i : joinedCodes_) {
-        if (!wanted[size_t(slotOf_[i])]) continue;
         if (!built) {
           BuildAdditionText(receipts_, row, joined_);
           built = true;
         }
-        if (joined_.contains(codes_[i], Qt::CaseSensitive)) return true;
+        if (joined_.contains(codes_[i], Qt::CaseSensitive) && wanted(slotOf_[i])) return true;
       }
     }
     return false;
@@ -193,7 +194,8 @@ class CodeMatcher {
 
  private:
   // A wanted code without a separator occurs in one of the cell's separator-free runs.
-  bool CellCarries(const QString& cell, const std::vector<char>& wanted) const {
+  template <typename Wanted>
+  bool CellCarries(const QString& cell, Wanted& wanted) const {
     const QChar* chars = cell.constData();
     const qsizetype n = cell.size();
     qsizetype start = 0;
@@ -228,11 +230,12 @@ class CodeMatcher {
   }
 
   // A wanted code without a separator occurs in the separator-free run.
-  bool RunCarries(QStringView run, const std::vector<char>& wanted) const {
+  template <typename Wanted>
+  bool RunCarries(QStringView run, Wanted& wanted) const {
     for (const qsizetype length : lengths_) {
       for (qsizetype at = 0; at + length <= run.size(); ++at) {
         const int slot = plain_.Find(run.sliced(at, length));
-        if (slot >= 0 && wanted[size_t(slot)]) return true;
+        if (slot >= 0 && wanted(slot)) return true;
       }
     }
     return false;
@@ -310,11 +313,11 @@ std::vector<int> ExtractByAddition(const tables::StringTable& receipts, const QS
                                    const Progress& progress) {
   const LookThrough look = [&](int from, int to, std::vector<int>& found, const Progress& report) {
     CodeMatcher matcher(receipts, codes);
-    const std::vector<char> every(size_t(matcher.SlotCount()), 1);
+    const auto any = [](int) { return true; };
     for (int row = from; row < to; ++row) {
       if (report) report(row);
       matcher.Prefetch(row + kReadAhead);
-      if (matcher.Carries(row, every)) found.push_back(row);
+      if (matcher.Carries(row, any)) found.push_back(row);
     }
   };
   return LookThroughRows(receipts.RowCount(), progress, look);
@@ -337,13 +340,27 @@ std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStri
     if (codeSlots.SlotOf(i) >= 0)
       keywords[size_t(codeSlots.SlotOf(i))] = dict.Read(codes[i], QStringLiteral("KW"));
 
+  const bool anyKeyword =
+      std::any_of(keywords.begin(), keywords.end(), [](const QString& k) { return !k.isEmpty(); });
+
   // A receipt is listed when it carries a code that its summary fails: one whose keyword the
   // summary lacks, or one without a keyword when the summary is empty. The summary is judged
-  // first, so that only the codes it fails are looked for, and none when it fails none.
+  // only for the codes the receipt carries, once each; without keywords a summary that is not
+  // empty fails none, and its codes are not looked for.
   const LookThrough look = [&](int from, int to, std::vector<int>& found, const Progress& report) {
     CodeMatcher matcher(receipts, codes);
-    std::vector<char> failed(size_t(matcher.SlotCount()), 0);
+    std::vector<signed char> verdicts(keywords.size());  // -1 not judged, 0 passes, 1 fails
     QString cleaned;
+    QStringView summary;
+    const auto fails = [&](int slot) {
+      signed char& verdict = verdicts[size_t(slot)];
+      if (verdict < 0) {
+        const QString& keyword = keywords[size_t(slot)];
+        verdict =
+            keyword.isEmpty() ? summary.isEmpty() : !summary.contains(keyword, Qt::CaseSensitive);
+      }
+      return verdict == 1;
+    };
     for (int row = from; row < to; ++row) {
       if (report) report(row);
       if (row + kReadAhead < receipts.RowCount()) {
@@ -351,20 +368,15 @@ std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStri
         PrefetchText(receipts.Cell(kSummaryCol, row + kReadAhead));
       }
       const QString& cell = receipts.Cell(kSummaryCol, row);
-      QStringView summary = cell;
+      summary = cell;
       // Most summaries hold no ASCII space: only those need a cleaned copy.
       if (cell.contains(u' ')) {
         cleaned = store::RemoveSpaces(cell);
         summary = cleaned;
       }
-      bool anyFailed = false;
-      for (size_t slot = 0; slot < failed.size(); ++slot) {
-        const QString& keyword = keywords[slot];
-        failed[slot] =
-            keyword.isEmpty() ? summary.isEmpty() : !summary.contains(keyword, Qt::CaseSensitive);
-        anyFailed = anyFailed || failed[slot];
-      }
-      if (anyFailed && matcher.Carries(row, failed)) found.push_back(row);
+      if (!anyKeyword && !summary.isEmpty()) continue;
+      std::fill(verdicts.begin(), verdicts.end(), -1);
+      if (matcher.Carries(row, fails)) found.push_back(row);
     }
   };
   return LookThroughRows(receipts.RowCount(), progress, look);
