@@ -10,7 +10,9 @@
 // The three patient queries over the receipt table, and the patient list they fill.
 namespace checks {
 
-// Reports the receipt-table row being looked at.
+// Reports the receipt-table rows looked at, each once and in order, on the calling thread. A
+// big table is looked through in two halves at once: the second half's rows are reported when
+// both are done.
 using Progress = std::function<void(int)>;
 
 // The receipt's codes as one text: cells 6 to 11 joined with "/" (always five "/").

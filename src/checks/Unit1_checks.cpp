@@ -23,7 +23,8 @@ constexpr int kSelectedList = 0;
 void ShowPatients(TForm1& form, const std::vector<int>& rows) {
   form.Label36->setText(QString::number(rows.size()) + u'件');
   checks::FillPatientList(form.SG[kPatientList], form.SG[kReceipts], rows);
-  form.FitColumns(kPatientList, 20);
+  // The row numbers are hidden: only the name and birth date columns are fitted.
+  form.Grid(kPatientList)->FitColumns(20, 2);
   form.Grid(kPatientList)->SetColWidth(2, 0);
 }
 

@@ -146,10 +146,16 @@ void LoadTable(StringTable& table, const QString& path) {
   table.SetRowCommaText(0, line);
   QStringList fields;
   fields.reserve(table.ColCount());
+  // A row's cells share one buffer: one allocation a row, and the row's texts side by side for
+  // the queries that read the table row after row.
+  SharedTexts shared;
+  std::vector<QString> cells(size_t(table.ColCount()));
   for (int row = 1; row < table.RowCount() && !reader.AtEnd(); ++row) {
     reader.ReadLine(line);
     SplitCsvFields(line, fields, table.ColCount());
-    for (qsizetype c = 0; c < fields.size(); ++c) table.SetCell(int(c), row, std::move(fields[c]));
+    for (const QString& field : fields) shared.Add(field);
+    shared.MoveTo(cells.data());
+    for (qsizetype c = 0; c < fields.size(); ++c) table.SetCell(int(c), row, std::move(cells[c]));
   }
 }
 
@@ -221,6 +227,37 @@ void DecodeSharedCells(const QByteArrayView* cells, int count, QString* out,
     out[i] = QString(QString::DataPointer(data.d_ptr(), data.data() + spans[i].first,
                                           spans[i].second));
   }
+}
+
+void SharedTexts::Add(QStringView text) {
+  lengths_.push_back(text.size());
+  if (text.isEmpty()) return;   // handed out as a null string, taking no room
+  chars_.insert(chars_.end(), text.begin(), text.end());
+  chars_.push_back(QChar(u'\0'));
+}
+
+void SharedTexts::MoveTo(QString* out) {
+  int shares = 0;
+  for (const qsizetype length : lengths_) shares += length > 0 ? 1 : 0;
+  if (shares > 0) {
+    QString buffer(chars_.data(), qsizetype(chars_.size()));
+    QString::DataPointer& data = buffer.data_ptr();
+    data.d_ptr()->ref_.fetchAndAddRelaxed(shares);   // one reference a string handed out
+    qsizetype start = 0;
+    for (size_t i = 0; i < lengths_.size(); ++i) {
+      const qsizetype length = lengths_[i];
+      if (length == 0) {
+        out[i] = QString();
+        continue;
+      }
+      out[i] = QString(QString::DataPointer(data.d_ptr(), data.data() + start, length));
+      start += length + 1;
+    }
+  } else {
+    for (size_t i = 0; i < lengths_.size(); ++i) out[i] = QString();
+  }
+  chars_.clear();
+  lengths_.clear();
 }
 
 }  // namespace tables

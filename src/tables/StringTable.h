@@ -61,6 +61,22 @@ class StringTable {
 void DecodeSharedCells(const QByteArrayView* cells, int count, QString* out,
                        qsizetype maxChars = -1);
 
+// Short texts gathered one after another, then handed out as strings that share one buffer,
+// each slice ended by U+0000, the way DecodeSharedCells' cells do: one allocation for many
+// texts, each string holding a reference on the buffer, a change to one detaching it.
+class SharedTexts {
+ public:
+  void Add(QStringView text);
+  qsizetype Count() const { return qsizetype(lengths_.size()); }
+  // Moves the texts added since the last move to out[0 .. Count()), in order, in one new
+  // buffer. An empty text gives a null string.
+  void MoveTo(QString* out);
+
+ private:
+  std::vector<QChar> chars_;   // the texts so far but the empty ones, each followed by U+0000
+  std::vector<qsizetype> lengths_;
+};
+
 // LoadTable: the table is replaced by the file's contents. The first line gives row 0 by comma
 // text and the column count; every further line gives a row by the CSV field rules.
 // Throws the file errors of TextReader. A table being loaded keeps the rows filled so far.

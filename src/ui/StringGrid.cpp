@@ -6,7 +6,9 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 namespace ui {
 
@@ -33,8 +35,7 @@ QString Pair(QChar a, QChar b) {
 //    measure exactly as the sum of their advances).
 class TextWidths {
  public:
-  explicit TextWidths(const QFont& font)
-      : metrics_(font), exact_(font), advances_(0x10000, -1), neighbours_(0x10000, -1) {
+  explicit TextWidths(const QFont& font) : metrics_(font), exact_(font) {
     allowance_ = exact_.height() / 16;
     const qreal zero = exact_.horizontalAdvance(QChar(u'0'));
     const qreal zeroPair = exact_.horizontalAdvance(QStringLiteral("00"));
@@ -45,10 +46,24 @@ class TextWidths {
     }
   }
 
-  // The width of a text that its digits give the shape of (measured once per shape), or -1.
-  int ShapeWidth(const QString& text) {
-    if (!digitsAlike_ || !ShapeOfDigits(text)) return -1;
-    return Measure(shape_);
+  // The text with every digit written as 0, when its digits give its width: it has a digit,
+  // and every neighbour of a digit kerns with all digits alike.
+  bool ShapeOfDigits(const QString& text, QString& shape) {
+    if (!digitsAlike_) return false;
+    const qsizetype n = text.size();
+    const QChar* chars = text.constData();
+    bool anyDigit = false;
+    for (qsizetype i = 0; i < n; ++i) {
+      if (!IsDigit(chars[i])) continue;
+      anyDigit = true;
+      if (i > 0 && !IsDigit(chars[i - 1]) && !KernsAlike(chars[i - 1])) return false;
+      if (i + 1 < n && !IsDigit(chars[i + 1]) && !KernsAlike(chars[i + 1])) return false;
+    }
+    if (!anyDigit) return false;
+    shape.resize(n);
+    QChar* out = shape.data();
+    for (qsizetype i = 0; i < n; ++i) out[i] = IsDigit(chars[i]) ? QChar(u'0') : chars[i];
+    return true;
   }
 
   // A width the text cannot exceed, cheap to compute, or -1 when none holds for it.
@@ -57,9 +72,7 @@ class TextWidths {
     for (const QChar c : text) {
       // A tab stretches to its stop; a surrogate is not measured alone.
       if (c.unicode() < 0x20 || c.isSurrogate()) return -1;
-      qreal& advance = advances_[c.unicode()];
-      if (advance < 0) advance = exact_.horizontalAdvance(c);
-      sum += advance + allowance_;
+      sum += Advance(c) + allowance_;
     }
     return static_cast<int>(std::ceil(sum));
   }
@@ -74,48 +87,126 @@ class TextWidths {
   }
 
  private:
-  // Fills shape_ with the text, every digit written as 0, when the text has a digit and every
-  // neighbour of a digit kerns with all digits alike.
-  bool ShapeOfDigits(const QString& text) {
-    const qsizetype n = text.size();
-    const QChar* chars = text.constData();
-    bool anyDigit = false;
-    for (qsizetype i = 0; i < n; ++i) {
-      if (!IsDigit(chars[i])) continue;
-      anyDigit = true;
-      if (i > 0 && !IsDigit(chars[i - 1]) && !KernsAlike(chars[i - 1])) return false;
-      if (i + 1 < n && !IsDigit(chars[i + 1]) && !KernsAlike(chars[i + 1])) return false;
-    }
-    if (!anyDigit) return false;
-    shape_.resize(n);
-    QChar* out = shape_.data();
-    for (qsizetype i = 0; i < n; ++i) out[i] = IsDigit(chars[i]) ? QChar(u'0') : chars[i];
-    return true;
-  }
-
   // The character followed or preceded by any digit measures as with 0.
   bool KernsAlike(QChar c) {
-    signed char& known = neighbours_[c.unicode()];
-    if (known >= 0) return known == 1;
-    known = 0;
-    if (c.isSurrogate()) return false;
-    bool alike = true;
-    const qreal before = exact_.horizontalAdvance(Pair(c, QChar(u'0')));
-    const qreal after = exact_.horizontalAdvance(Pair(QChar(u'0'), c));
-    for (char16_t d = u'1'; d <= u'9' && alike; ++d)
-      alike = exact_.horizontalAdvance(Pair(c, QChar(d))) == before &&
-              exact_.horizontalAdvance(Pair(QChar(d), c)) == after;
-    known = alike ? 1 : 0;
+    const auto known = neighbours_.constFind(c.unicode());
+    if (known != neighbours_.cend()) return known.value();
+    bool alike = !c.isSurrogate();
+    if (alike) {
+      const qreal before = exact_.horizontalAdvance(Pair(c, QChar(u'0')));
+      const qreal after = exact_.horizontalAdvance(Pair(QChar(u'0'), c));
+      for (char16_t d = u'1'; d <= u'9' && alike; ++d)
+        alike = exact_.horizontalAdvance(Pair(c, QChar(d))) == before &&
+                exact_.horizontalAdvance(Pair(QChar(d), c)) == after;
+    }
+    neighbours_.insert(c.unicode(), alike);
     return alike;
+  }
+
+  // The advance of one character, measured once; kept in pages of 256 characters, each made
+  // when a character of it is first met.
+  qreal Advance(QChar c) {
+    std::unique_ptr<qreal[]>& page = pages_[c.unicode() >> 8];
+    if (!page) {
+      page = std::make_unique<qreal[]>(256);
+      std::fill_n(page.get(), 256, qreal(-1));
+    }
+    qreal& advance = page[c.unicode() & 0xFF];
+    if (advance < 0) advance = exact_.horizontalAdvance(c);
+    return advance;
   }
 
   QFontMetrics metrics_;
   QFontMetricsF exact_;
   qreal allowance_ = 0;
   bool digitsAlike_ = true;
-  std::vector<qreal> advances_;           // per UTF-16 unit, -1 until measured
-  std::vector<signed char> neighbours_;   // per UTF-16 unit: -1 not yet known, 0 no, 1 yes
+  std::array<std::unique_ptr<qreal[]>, 256> pages_;
+  QHash<char16_t, bool> neighbours_;
   QHash<QString, int> widths_;
+};
+
+// The widest text of one column, found as its texts come.
+class ColumnFit {
+ public:
+  ColumnFit(TextWidths& measure, const tables::StringTable& table, int col)
+      : measure_(measure), table_(table), col_(col) {}
+
+  bool AnyText() const { return anyText_; }
+
+  void Add(const QString& text, int row) {
+    if (text.isEmpty()) return;
+    anyText_ = true;
+    const int shaped = ShapeWidth(text);
+    if (shaped >= 0) {
+      Exact(shaped);
+      return;
+    }
+    const int bound = measure_.Bound(text);
+    if (bound < 0) {
+      Exact(measure_.Measure(text));
+    } else if (bound > widest_) {
+      waiting_.emplace_back(bound, row);
+      // A long wait list is settled at once: the widths found rule out most of what follows.
+      if (waiting_.size() >= kWaiting) Settle();
+    }
+  }
+
+  // The width of the widest text; measures whatever may still be it.
+  int Widest() {
+    Settle();
+    return widest_;
+  }
+
+ private:
+  static constexpr size_t kRecentShapes = 8;
+  static constexpr size_t kWaiting = 4096;
+
+  void Exact(int width) { widest_ = std::max(widest_, width); }
+
+  // The text of the largest bound first: its width rules out most of the others.
+  void Settle() {
+    const auto top = std::max_element(waiting_.begin(), waiting_.end());
+    if (top != waiting_.end()) Exact(measure_.Measure(table_.Cell(col_, top->second)));
+    for (const auto& [bound, row] : waiting_)
+      if (bound > widest_) Exact(measure_.Measure(table_.Cell(col_, row)));
+    waiting_.clear();
+  }
+
+  // The width of a text that its digits give the shape of (measured once per shape), or -1.
+  // A column holds few shapes: the ones met last are tried first.
+  int ShapeWidth(const QString& text) {
+    for (size_t k = 0; k < recent_.size(); ++k) {
+      if (!HasShape(text, recent_[k].first)) continue;
+      const int width = recent_[k].second;
+      std::rotate(recent_.begin(), recent_.begin() + k, recent_.begin() + k + 1);
+      return width;
+    }
+    if (!measure_.ShapeOfDigits(text, shape_)) return -1;
+    const int width = measure_.Measure(shape_);
+    if (recent_.size() == kRecentShapes) recent_.pop_back();
+    recent_.insert(recent_.begin(), {shape_, width});
+    return width;
+  }
+
+  // The text is the shape with digits for its zeros. A shape's other characters passed the
+  // check of ShapeOfDigits, so such a text would pass it too.
+  static bool HasShape(const QString& text, const QString& shape) {
+    const qsizetype n = text.size();
+    if (shape.size() != n) return false;
+    const QChar* t = text.constData();
+    const QChar* s = shape.constData();
+    for (qsizetype i = 0; i < n; ++i)
+      if (IsDigit(t[i]) ? s[i] != u'0' : s[i] != t[i]) return false;
+    return true;
+  }
+
+  TextWidths& measure_;
+  const tables::StringTable& table_;
+  const int col_;
+  bool anyText_ = false;
+  int widest_ = 0;
+  std::vector<std::pair<int, int>> waiting_;   // bound, row
+  std::vector<std::pair<QString, int>> recent_;   // shapes and widths, the last met first
   QString shape_;
 };
 
@@ -249,39 +340,21 @@ void StringGrid::ApplyWidths() {
   applyingWidths_ = false;
 }
 
-void StringGrid::FitColumns(int minimum) {
+void StringGrid::FitColumns(int minimum, int count) {
   if (!table_) return;
   TextWidths measure(font());
-  widths_.assign(table_->ColCount(), minimum);
-  std::vector<std::pair<int, int>> deferred;   // bound, row
-  for (int c = 0; c < table_->ColCount(); ++c) {
-    bool anyText = false;
-    int widest = 0;
-    deferred.clear();
-    for (int r = 0; r < table_->RowCount(); ++r) {
-      const QString& text = table_->Cell(c, r);
-      if (text.isEmpty()) continue;
-      anyText = true;
-      const int shaped = measure.ShapeWidth(text);
-      if (shaped >= 0) {
-        widest = std::max(widest, shaped);
-        continue;
-      }
-      const int bound = measure.Bound(text);
-      if (bound < 0) {
-        widest = std::max(widest, measure.Measure(text));
-      } else if (bound > widest) {
-        deferred.emplace_back(bound, r);
-      }
-    }
-    // The text of the largest bound first: its width rules out most of the others.
-    const auto top = std::max_element(deferred.begin(), deferred.end());
-    if (top != deferred.end())
-      widest = std::max(widest, measure.Measure(table_->Cell(c, top->second)));
-    for (const auto& [bound, r] : deferred)
-      if (bound > widest) widest = std::max(widest, measure.Measure(table_->Cell(c, r)));
-    if (anyText) widths_[c] = std::max(minimum, widest + 10);
-  }
+  const int cols = count < 0 ? table_->ColCount() : std::min(count, table_->ColCount());
+  const int rows = table_->RowCount();
+  std::vector<ColumnFit> fits;
+  fits.reserve(size_t(cols));
+  for (int c = 0; c < cols; ++c) fits.emplace_back(measure, *table_, c);
+  // Row after row, the way the cells lie in memory.
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) fits[size_t(c)].Add(table_->Cell(c, r), r);
+  widths_.resize(table_->ColCount(), kDefaultColWidth);
+  for (int c = 0; c < cols; ++c)
+    widths_[c] = fits[size_t(c)].AnyText() ? std::max(minimum, fits[size_t(c)].Widest() + 10)
+                                           : minimum;
   Sync();
 }
 

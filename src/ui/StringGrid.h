@@ -51,7 +51,8 @@ class StringGrid : public QTableView {
   void Sync();
 
   // Every column as wide as its widest text (heading included) plus 10, at least minimum.
-  void FitColumns(int minimum);
+  // With a count, only the first so many columns are fitted; the others keep their widths.
+  void FitColumns(int minimum, int count = -1);
   int ColWidth(int col) const;
   void SetColWidth(int col, int width);   // 0 hides the column
 

@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "checks/AdditionList.h"
@@ -186,6 +188,93 @@ TEST(QueryTest, ACodeIsCarriedWhereverItOccursInTheJoinedCells) {
   }
 }
 
+// Receipts made up from a fixed seed: up to four day groups a cell, codes whole, glued to
+// other text or cut short, summaries with and without keywords and spaces.
+tables::StringTable MadeUpReceipts(int count) {
+  quint32 seed = 20240501;
+  auto next = [&seed](quint32 n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const QStringList codes{u"431010000"_s, u"431020000"_s,  u"451010000"_s, u"411010000"_s,
+                          u"421060000"_s, u"X431010000"_s, u"43101000"_s,  u"4510100001"_s,
+                          u"441050000"_s, u"441070000"_s,  u"421010000"_s, u"451050020"_s,
+                          u"441010000"_s, u"421050000"_s,  u"411080000"_s, u"451060000"_s};
+  const QStringList summaries{{},       u" "_s, u"一包化"_s, u"一 包化を実施"_s, u"麻薬|残薬"_s,
+                              u"粉砕"_s};
+  std::vector<Receipt> receipts(static_cast<size_t>(count));
+  for (Receipt& r : receipts) {
+    for (QString& cell : r.codes) {
+      if (next(3) != 0) continue;
+      const int groups = 1 + static_cast<int>(next(2) * next(4));
+      for (int g = 0; g < groups; ++g) {
+        if (g > 0) cell += u'|';
+        cell += QString::number(10 + next(20)) + u':';
+        const int n = 1 + static_cast<int>(next(3));
+        for (int i = 0; i < n; ++i) {
+          if (i > 0) cell += u',';
+          cell += codes[next(codes.size())];
+        }
+      }
+    }
+    r.summary = summaries[next(summaries.size())];
+  }
+  return Receipts(receipts);
+}
+
+// The queries against their plain definitions: a code is carried when it occurs in the
+// addition text; a summary fails a carried code that has a keyword when it lacks the keyword,
+// and one without when it is empty once spaces are removed.
+TEST(QueryTest, QueriesAgreeWithTheAdditionAndSummaryTexts) {
+  // A few hundred receipts, and enough for a big month's way through the rows.
+  for (const int count : {400, 20000}) {
+    const tables::StringTable table = MadeUpReceipts(count);
+    const QString keywordList = u"431010000/一包化,451010000/麻薬"_s;
+    const std::map<QString, QString> keywords{{u"431010000"_s, u"一包化"_s},
+                                              {u"451010000"_s, u"麻薬"_s}};
+    const std::vector<QStringList> tickedLists{
+        {u"431010000"_s},
+        {u"451010000"_s, u"431010000"_s, u"451010000"_s},
+        {u"411010000"_s, u"421060000"_s},
+        {u"1010"_s, u"X4"_s},
+        {u"0000|"_s, u"0,4"_s},
+        {u"0/"_s, QString(), u"99"_s},
+        {u"000010"_s, u"4510100001"_s},
+        {QString()},
+    };
+    for (const QStringList& ticked : tickedLists) {
+      std::vector<int> extracted;
+      std::vector<int> failing;
+      for (int row = 1; row < table.RowCount(); ++row) {
+        const QString additions = checks::AdditionText(table, row);
+        const QString summary = checks::SummaryText(table, row);
+        bool carries = false;
+        bool fails = false;
+        for (const QString& code : ticked) {
+          if (code.isEmpty() || !additions.contains(code)) continue;
+          carries = true;
+          const auto keyword = keywords.find(code);
+          fails = fails || (keyword == keywords.end() ? summary.isEmpty()
+                                                      : !summary.contains(keyword->second));
+        }
+        if (carries) extracted.push_back(row);
+        if (fails) failing.push_back(row);
+      }
+      const std::string what = ticked.join(u' ').toStdString() + " of " + std::to_string(count);
+      std::vector<int> progress;
+      const auto report = [&progress](int row) { progress.push_back(row); };
+      EXPECT_EQ(checks::ExtractByAddition(table, ticked, report), extracted) << what;
+      EXPECT_EQ(int(progress.size()), count) << what;
+      progress.clear();
+      EXPECT_EQ(checks::CheckSummaries(table, ticked, keywordList, report), failing) << what;
+      // Every row is reported once, in order.
+      EXPECT_EQ(int(progress.size()), count) << what;
+      EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << what;
+      EXPECT_TRUE(std::adjacent_find(progress.begin(), progress.end()) == progress.end()) << what;
+    }
+  }
+}
+
 TEST(QueryTest, SummaryCheckWithRepeatedAndPartialCodes) {
   // Receipt 1 has the keyword in its summary, receipt 2 has no summary.
   const tables::StringTable table = Receipts({WithAdditions(u"431010000,431020000"_s, u"一包化"_s),
@@ -298,6 +387,48 @@ TEST(PatientListTest, OneRowPerReceiptWithLetterBirthDateAndHiddenRowNumber) {
   Receipt bad;
   bad.birth = u"X"_s;
   EXPECT_THROW(checks::FillPatientList(patients, Receipts({bad}), {1}), tables::AppError);
+}
+
+TEST(PatientListTest, LongListsAndAFailureAnywhereInThem) {
+  // Every other receipt is listed: a short list, and one long enough to be filled in halves.
+  std::vector<Receipt> receipts(20000);
+  for (size_t i = 0; i < receipts.size(); ++i) {
+    receipts[i].name = u"患者"_s + QString::number(i + 1);
+    receipts[i].birth = i % 3 ? u"3450101"_s : u"4020304"_s;
+  }
+  const auto expectRow = [](const tables::StringTable& patients, int k, int row) {
+    EXPECT_EQ(patients.Row(k),
+              (QStringList{u"患者"_s + QString::number(row),
+                           (row - 1) % 3 ? u"S45.01.01"_s : u"H02.03.04"_s, QString::number(row)}))
+        << k;
+  };
+  struct Case {
+    int listed;
+    int failing;  // the place in the list of a receipt without a date; 0 for none
+  };
+  for (const Case& c :
+       {Case{1400, 0}, Case{2000, 1500}, Case{10000, 0}, Case{10000, 1500}, Case{10000, 7500}}) {
+    std::vector<Receipt> made = receipts;
+    if (c.failing > 0) made[size_t(2 * c.failing - 2)].birth = u"?"_s;
+    const tables::StringTable table = Receipts(made);
+    std::vector<int> rows;
+    for (int k = 0; k < c.listed; ++k) rows.push_back(1 + 2 * k);
+    tables::StringTable patients;
+    if (c.failing == 0) {
+      checks::FillPatientList(patients, table, rows);
+    } else {
+      // The rows before the failing one stay, and its name; none after it is filled.
+      EXPECT_THROW(checks::FillPatientList(patients, table, rows), tables::AppError);
+    }
+    ASSERT_EQ(patients.RowCount(), c.listed + 1);
+    const int filled = c.failing > 0 ? c.failing - 1 : c.listed;
+    for (int k = 1; k <= filled; ++k) expectRow(patients, k, rows[size_t(k - 1)]);
+    if (c.failing == 0) continue;
+    EXPECT_EQ(patients.Row(c.failing),
+              (QStringList{u"患者"_s + QString::number(2 * c.failing - 1), QString(), QString()}));
+    for (int k = c.failing + 1; k <= c.listed; ++k)
+      EXPECT_EQ(patients.Row(k), (QStringList{QString(), QString(), QString()})) << k;
+  }
 }
 
 TEST(DetailTest, RowNumberAndPanes) {

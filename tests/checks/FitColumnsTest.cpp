@@ -65,4 +65,50 @@ TEST(FitColumnsTest, WidthsAreThoseOfTheWidestTexts) {
   }
 }
 
+TEST(FitColumnsTest, ManyRowsManyShapesAndTheWidestLate) {
+  // Names of many lengths, the widest near the end; more text shapes in a column than are
+  // kept at hand, met in turn; row numbers; many narrow letters, whose bound is the largest,
+  // beside fewer wide ones.
+  const QString letters = u"山田花子ＡVAWTo.ｱｲ髙﨑 iW"_s;
+  const QStringList shapes{u"S45.01.01"_s, u"H1.1.1"_s, u"T1"_s,    u"7."_s,
+                           u"1A"_s,        u"r1r1"_s,   u"11.11"_s, u"R07.12.31"_s,
+                           u"M1-2"_s,      u"(1)"_s,    u"1/2"_s,   u"12:30"_s,
+                           u"Y7"_s,        u"L1"_s,     u"1\t2"_s,  u"P4"_s};
+  tables::StringTable table;
+  const int rows = 9000;
+  table.Reset(0, 0, 4, rows);
+  quint32 seed = 7;
+  for (int r = 0; r < rows; ++r) {
+    QString name;
+    seed = seed * 1664525u + 1013904223u;
+    const int length = 1 + static_cast<int>((seed >> 8) % 8);
+    for (int i = 0; i < length; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      name += letters[static_cast<qsizetype>((seed >> 8) % letters.size())];
+    }
+    table.SetCell(0, r, name);
+    QString shape = shapes[(r * 5 + r / 7) % shapes.size()];
+    table.SetCell(1, r, shape.replace(u'1', QChar(u'0' + r % 10)));
+    table.SetCell(2, r, QString::number(r * 7919 % 100003));
+    table.SetCell(3, r, r % 2 ? QString(30, u'i') : QString(10, u'M'));
+  }
+  table.SetCell(0, 8500, u"ＷＷＷＷＷＷＷＷＷＷ"_s);
+  for (const QString& family : {u"DejaVu Sans"_s, QString()}) {
+    ui::StringGrid grid;
+    if (family.isEmpty()) {
+      ui::ApplyWindowFont(&grid, 12);
+    } else {
+      QFont font(family);
+      font.setPixelSize(13);
+      grid.setFont(font);
+    }
+    grid.SetTable(&table);
+    grid.FitColumns(20);
+    const std::vector<int> expected = MeasureEveryText(table, grid.font(), 20);
+    for (int c = 0; c < table.ColCount(); ++c)
+      EXPECT_EQ(grid.ColWidth(c), expected[c]) << family.toStdString() << " column " << c;
+    grid.SetTable(nullptr);
+  }
+}
+
 }  // namespace

@@ -158,6 +158,70 @@ TEST(LoadTable, MissingFileLeavesTheTableAsItWas) {
   EXPECT_EQ(t.Row(1), L({"0:1", "1:1"}));
 }
 
+TEST(LoadTable, CellsOfARowChangeOneByOne) {
+  TempProgramFolder folder;
+  folder.Write(QStringLiteral("t.csv"), "a,b,c\r\n\"x\",yy,zzz\r\n");
+  StringTable t;
+  LoadTable(t, folder.PathOf(QStringLiteral("t.csv")));
+  QString middle = t.Cell(1, 1);
+  middle[0] = QChar(u'Y');
+  middle.append(U("+"));
+  t.SetCell(0, 1, t.Cell(0, 1) + U("!"));
+  EXPECT_EQ(middle, U("Yy+"));
+  EXPECT_EQ(t.Row(1), L({"x!", "yy", "zzz"}));
+}
+
+TEST(SharedTexts, TextsShareOneBufferEachEndedAndOnItsOwnWhenChanged) {
+  QString out[5];
+  {
+    SharedTexts texts;
+    for (const char* text : {"山田　花子", "", "S45.01.01", "12345", "x"}) texts.Add(U(text));
+    EXPECT_EQ(texts.Count(), 5);
+    texts.MoveTo(out);
+    EXPECT_EQ(texts.Count(), 0);
+  }
+  EXPECT_EQ(QStringList(std::begin(out), std::end(out)),
+            L({"山田　花子", "", "S45.01.01", "12345", "x"}));
+  EXPECT_TRUE(out[1].isNull());
+  // Side by side in one buffer, each followed by U+0000.
+  EXPECT_EQ(out[2].constData(), out[0].constData() + 6);   // an empty text takes no room
+  EXPECT_EQ(out[3].constData(), out[2].constData() + 10);
+  for (const QString& text : out) EXPECT_EQ(text.utf16()[text.size()], 0);
+
+  // A change, in place or by growing, touches only the text changed.
+  out[2][0] = QChar(u'H');
+  out[0].append(U("様"));
+  EXPECT_EQ(out[0], U("山田　花子様"));
+  EXPECT_EQ(out[2], U("H45.01.01"));
+  EXPECT_EQ(out[3], U("12345"));
+  // The buffer lives while any text holds it; the last one may grow on its own.
+  out[0] = QString();
+  out[2] = QString();
+  out[3] = QString();
+  out[4].append(U("yz"));
+  EXPECT_EQ(out[4], U("xyz"));
+  EXPECT_EQ(out[4].utf16()[3], 0);
+}
+
+TEST(SharedTexts, EachMoveStartsANewBuffer) {
+  SharedTexts texts;
+  QString first[2];
+  QString second[2];
+  texts.Add(U("a"));
+  texts.Add(U("b"));
+  texts.MoveTo(first);
+  texts.Add(U("c"));
+  texts.Add(QString());
+  texts.MoveTo(second);
+  EXPECT_EQ(first[0], U("a"));
+  EXPECT_EQ(first[1], U("b"));
+  EXPECT_EQ(second[0], U("c"));
+  EXPECT_TRUE(second[1].isNull());
+  EXPECT_NE(second[0].constData(), first[1].constData() + 2);
+  // Nothing added: nothing handed out.
+  texts.MoveTo(nullptr);
+}
+
 TEST(SaveTable, WritesQuotedCellsInCodePage932) {
   StringTable t;
   t.Reset(0, 0, 3, 3);

@@ -75,6 +75,13 @@ TEST_F(GridTest, FitColumnsTakesTheWidestTextPlusTenAndHidesZeroWidth) {
   grid.SetColWidth(1, 0);
   EXPECT_EQ(grid.ColWidth(1), 0);
   EXPECT_TRUE(grid.horizontalHeader()->isSectionHidden(1));
+  // Fitting the first column only leaves the hidden one as it is.
+  table.SetCell(0, 2, QStringLiteral("山田"));
+  grid.Sync();
+  grid.FitColumns(20, 1);
+  EXPECT_EQ(grid.ColWidth(0), std::max(20, metrics.horizontalAdvance(QStringLiteral("山田")) + 10));
+  EXPECT_EQ(grid.ColWidth(1), 0);
+  EXPECT_TRUE(grid.horizontalHeader()->isSectionHidden(1));
 }
 
 TEST_F(GridTest, ClicksAndKeysChooseACellEveryTime) {
