@@ -16,7 +16,11 @@ void TForm1::Button3Click() {
     tables::CreateEmptyFile(extractPath, tables::FileMode::Private);
     ClaimsState.receiptCounter = 0;
     extractNumbered_ = true;
-  } else if (!extractNumbered_) {
+  } else {
+    // A file left from before, whatever its mode, holds patient data.
+    tables::ApplyFileMode(extractPath, tables::FileMode::Private);
+  }
+  if (!extractNumbered_) {
     // The counter lives in memory only: after a restart, numbering goes on after the highest
     // number already in the extract file, so numbers stay unique.
     ClaimsState.receiptCounter =
@@ -88,8 +92,13 @@ void TForm1::Button4Click() {
   Label2->clear();
   Label3->clear();
   L_REcnt->clear();
-  // No patient data stays on screen or in memory.
+  // No patient data stays on screen or in memory: the receipt table, the patient list and
+  // the detail panes are emptied, and the memo buffer.
   ResetTable(6, 0, 0, 1, 1);
+  ResetTable(7, 0, 0, 2, 2);
+  Label36->clear();
+  Button10Click();
+  RichEdit1->ClearAll();
   store::IniFile ini(store::IniFilePath(ProgramFolder));
   const QString data = QStringLiteral("DATA");
   for (const char16_t* key : {u"薬局", u"請求月", u"処理日", u"件数"})
