@@ -148,7 +148,7 @@ void TForm1::FormShow() {
   // with other modes (their contents stay as they are).
   for (const QString& path : {memo, store::ExtractFilePath(ProgramFolder),
                               store::ReceiptFilePath(ProgramFolder)})
-    if (QFileInfo::exists(path)) tables::ApplyFileMode(path, tables::FileMode::Private);
+    if (QFileInfo(path).isFile()) tables::ApplyFileMode(path, tables::FileMode::Private);
 
   const store::IniFile ini(store::IniFilePath(ProgramFolder));
   const QString data = QStringLiteral("DATA");

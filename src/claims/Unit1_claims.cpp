@@ -1,6 +1,7 @@
 // The claims panel of the home page: reading claims files, clearing and completing a loading.
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 #include "app/Unit1.h"
 #include "claims/Assembly.h"
@@ -16,7 +17,7 @@ void TForm1::Button3Click() {
     tables::CreateEmptyFile(extractPath, tables::FileMode::Private);
     ClaimsState.receiptCounter = 0;
     extractNumbered_ = true;
-  } else {
+  } else if (QFileInfo(extractPath).isFile()) {
     // A file left from before, whatever its mode, holds patient data.
     tables::ApplyFileMode(extractPath, tables::FileMode::Private);
   }
@@ -32,7 +33,22 @@ void TForm1::Button3Click() {
 
   const QString claimsPath = OpenDialog1.FileName;
   tables::TextReader claimsFile(claimsPath);
-  tables::TextAppender extractFile(extractPath);
+  // A failed write would leave part of this file's lines, perhaps a cut one, in the extract
+  // file: it is then put back as it was before this file, and so is the reading state.
+  const qint64 extractSize = QFileInfo(extractPath).size();
+  const claims::ReadState stateBefore = ClaimsState;
+  const QString pharmacyBefore = Label1->text();
+  const QString monthBefore = Label2->text();
+  const int filesBefore = ListBox1->count();
+  auto extractFile = std::make_unique<tables::TextAppender>(extractPath);
+  auto undo = [&] {
+    extractFile.reset();
+    QFile::resize(extractPath, extractSize);
+    ClaimsState = stateBefore;
+    Label1->setText(pharmacyBefore);
+    Label2->setText(monthBefore);
+    while (ListBox1->count() > filesBefore) delete ListBox1->takeItem(ListBox1->count() - 1);
+  };
   ClaimsState.pharmacy = Label1->text();
   ClaimsState.month = Label2->text();
   claims::ByteFields fields;
@@ -45,7 +61,7 @@ void TForm1::Button3Click() {
     try {
       ExtractRecord(line, fields, extractLine, mismatch);
     } catch (const claims::ShortRecord& record) {
-      extractFile.Close();
+      extractFile->Close();
       throw tables::AppError(
           QStringLiteral("ファイル %1 の %2 行目: %3 レコードの項目が足りません"
                          "（%4 項目、必要 %5 項目）。読込みを中止しました。")
@@ -56,9 +72,20 @@ void TForm1::Button3Click() {
               .arg(record.needed));
     }
     if (mismatch > 0) break;
-    if (!extractLine.isEmpty()) extractFile.WriteRawLine(extractLine);
+    if (extractLine.isEmpty()) continue;
+    try {
+      extractFile->WriteRawLine(extractLine);
+    } catch (const tables::AppError&) {
+      undo();
+      throw;
+    }
   }
-  extractFile.Close();
+  try {
+    extractFile->Close();
+  } catch (const tables::AppError&) {
+    undo();
+    throw;
+  }
 
   if (mismatch == 1) {
     ui::Dialogs().ShowMessage(QStringLiteral("薬局名が一致しません。"));
