@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 #include "Printers.h"
 #include "support/TempFolder.h"
@@ -128,6 +130,73 @@ TEST(TextReader, LongLinesAndManyLinesAcrossBufferBoundaries) {
   const QStringList lines = ReadAll(folder.PathOf(QStringLiteral("big.txt")));
   ASSERT_EQ(lines.size(), expected.size());
   for (qsizetype i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i;
+}
+
+// Files whose line ends, lone CRs and Ctrl+Z fall at every place a split can take.
+static std::vector<std::pair<const char*, QByteArray>> ShapesForSplitting() {
+  return {
+      {"empty", ""},
+      {"one line end", "\n"},
+      {"no line end", "abc"},
+      {"CR LF lines", "ab\r\ncd\r\n\r\nef\r\n"},
+      {"last line open", "ab\ncd\nef"},
+      {"lone CRs", "\ra\rb\r\n\r\rc\n\rd\r"},
+      {"Ctrl+Z mid-line", "ab\ncd\x1A" "ef\ngh\n"},
+      {"Ctrl+Z where a line begins", "ab\ncd\n\x1A" "ef\n"},
+      {"Ctrl+Z first", "\x1A" "ab\n"},
+      {"double-byte text", "\x82\xA0,\x82\n\x81\x40\r\n\x82"},
+  };
+}
+
+TEST(CountLines, CountsTheLinesTheReaderGivesAndSplitsWhereALineBegins) {
+  TempProgramFolder folder;
+  const QString path = folder.PathOf(QStringLiteral("s.txt"));
+  for (const auto& [name, bytes] : ShapesForSplitting()) {
+    folder.Write(QStringLiteral("s.txt"), bytes);
+    // Where each line begins, as the reader goes.
+    std::vector<qint64> starts;
+    {
+      TextReader reader(path);
+      while (!reader.AtEnd()) {
+        starts.push_back(reader.Offset());
+        reader.ReadLineBytes();
+      }
+    }
+    EXPECT_EQ(CountLines(path).lines, qint64(starts.size())) << name;
+    EXPECT_EQ(CountLines(path).splitOffset, -1) << name;
+    for (qint64 near = 0; near <= bytes.size() + 1; ++near) {
+      const LineCount count = CountLines(path, near);
+      const auto first = std::lower_bound(starts.begin(), starts.end(), near);
+      SCOPED_TRACE(testing::Message() << name << ", split near " << near);
+      EXPECT_EQ(count.lines, qint64(starts.size()));
+      if (first == starts.end()) {
+        EXPECT_EQ(count.splitOffset, -1);
+      } else {
+        EXPECT_EQ(count.splitOffset, *first);
+        EXPECT_EQ(count.linesBeforeSplit, first - starts.begin());
+      }
+    }
+  }
+}
+
+TEST(TextReader, TwoRangesSplitWhereALineBeginsReadAsTheWholeFile) {
+  TempProgramFolder folder;
+  const QString path = folder.PathOf(QStringLiteral("s.txt"));
+  for (const auto& [name, bytes] : ShapesForSplitting()) {
+    folder.Write(QStringLiteral("s.txt"), bytes);
+    const QStringList whole = ReadAll(path);
+    for (qint64 near = 0; near <= bytes.size(); ++near) {
+      const LineCount count = CountLines(path, near);
+      if (count.splitOffset < 0) continue;
+      QStringList halves;
+      TextReader first(path, 0, count.splitOffset);
+      while (!first.AtEnd()) halves.append(first.ReadLine());
+      EXPECT_EQ(first.Offset(), count.splitOffset) << name;
+      TextReader second(path, count.splitOffset, -1);
+      while (!second.AtEnd()) halves.append(second.ReadLine());
+      EXPECT_EQ(halves, whole) << name << ", split at " << count.splitOffset;
+    }
+  }
 }
 
 TEST(TextReader, MissingFileCannotBeOpened) {
