@@ -112,17 +112,15 @@ QString Decode(const char* data, qsizetype size) {
   return out;
 }
 
-void EncodeAppend(QStringView text, QByteArray& out) {
+char* EncodeTo(QStringView text, char* dst, bool doubleQuotes) {
   const Tables& t = Get();
-  const qsizetype start = out.size();
-  out.resize(start + text.size() * 2);
-  char* dst = out.data() + start;
   const char16_t* p = text.utf16();
   const char16_t* end = p + text.size();
   while (p < end) {
     const char16_t c = *p++;
     if (c < 0x80) {
       *dst++ = static_cast<char>(c);
+      if (c == u'"' && doubleQuotes) *dst++ = '"';
       continue;
     }
     if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) ++p;   // one '?'
@@ -136,7 +134,14 @@ void EncodeAppend(QStringView text, QByteArray& out) {
       *dst++ = static_cast<char>(e & 0xFF);
     }
   }
-  out.resize(dst - out.data());
+  return dst;
+}
+
+void EncodeAppend(QStringView text, QByteArray& out) {
+  const qsizetype start = out.size();
+  out.resize(start + text.size() * 2);
+  char* const end = EncodeTo(text, out.data() + start);
+  out.resize(end - out.constData());
 }
 
 QByteArray Encode(QStringView text) {

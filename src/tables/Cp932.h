@@ -19,6 +19,9 @@ void DecodeAppend(const char* data, qsizetype size, QString& out);
 // Encodes text. A character the code page cannot represent is written as '?' (0x3F).
 QByteArray Encode(QStringView text);
 void EncodeAppend(QStringView text, QByteArray& out);
+// Encodes text to dst, which has room for two bytes a character; with doubleQuotes every
+// double quote is written twice (so four bytes a character). Returns the end of the bytes.
+char* EncodeTo(QStringView text, char* dst, bool doubleQuotes = false);
 
 // True when the character has a code page 932 form.
 bool CanEncode(char16_t ch);

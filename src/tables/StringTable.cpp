@@ -256,40 +256,66 @@ void LoadTable(StringTable& table, const QString& path, qint64 twoHalvesFrom) {
 
 namespace {
 
-// One table row as a line of the file, CR LF included.
-void AppendRowLine(const StringTable& table, int row, bool quote, QByteArray& out) {
-  for (int col = 0; col < table.ColCount(); ++col) {
-    if (col > 0) out.append(',');
-    const QString& cell = table.Cell(col, row);
-    if (!quote) {
-      cp932::EncodeAppend(cell, out);
-      continue;
+// Rows first..last as lines of the file, CR LF included, appended to out.
+void AppendRowLines(const StringTable& table, int first, int last, bool quote, QByteArray& out) {
+  const int cols = table.ColCount();
+  for (int row = first; row < last; ++row) {
+    // Room for the longest the row can be: a character takes two bytes, four when it is a
+    // quote written doubled.
+    qsizetype room = 2 + cols * 3;
+    for (int col = 0; col < cols; ++col) room += table.Cell(col, row).size() * (quote ? 4 : 2);
+    const qsizetype start = out.size();
+    if (out.capacity() < start + room) out.reserve(std::max(start + room, out.capacity() * 2));
+    out.resize(start + room);
+    char* p = out.data() + start;
+    for (int col = 0; col < cols; ++col) {
+      if (col > 0) *p++ = ',';
+      // An inner quote is doubled so that the file reads back as it was written.
+      if (quote) *p++ = '"';
+      p = cp932::EncodeTo(table.Cell(col, row), p, quote);
+      if (quote) *p++ = '"';
     }
-    // An inner quote is doubled so that the file reads back as it was written.
-    out.append('"');
-    if (cell.contains(u'"')) {
-      QString doubled = cell;
-      doubled.replace(u'"', QStringLiteral("\"\""));
-      cp932::EncodeAppend(doubled, out);
-    } else {
-      cp932::EncodeAppend(cell, out);
-    }
-    out.append('"');
+    *p++ = '\r';
+    *p++ = '\n';
+    out.resize(p - out.constData());
   }
-  out.append("\r\n", 2);
 }
 
 }  // namespace
 
 void SaveTable(const StringTable& table, int firstRow, bool quote, const QString& path,
-               FileMode mode) {
+               FileMode mode, int twoHalvesFrom) {
   if (path.isEmpty()) return;
   TextFileWriter writer(path, mode);
-  QByteArray line;
-  for (int row = std::max(0, firstRow); row < table.RowCount(); ++row) {
-    line.resize(0);
-    AppendRowLine(table, row, quote, line);
-    writer.WriteBytes(line);
+  const int first = std::max(0, firstRow);
+  const int rows = table.RowCount();
+  // A big table: the second half is encoded on another thread while the first half is
+  // encoded and written, then written after it.
+  const int middle = rows - first >= twoHalvesFrom ? first + (rows - first) / 2 : rows;
+  QByteArray secondHalf;
+  std::thread worker;
+  if (middle < rows)
+    worker = std::thread([&] { AppendRowLines(table, middle, rows, quote, secondHalf); });
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  } join{worker};
+  // Blocks of rows, each handed to the file once it holds a megabyte.
+  constexpr qsizetype kBlock = qsizetype(1) << 20;
+  QByteArray block;
+  block.reserve(kBlock + 4096);
+  for (int row = first; row < middle; ++row) {
+    AppendRowLines(table, row, row + 1, quote, block);
+    if (block.size() >= kBlock || row + 1 == middle) {
+      writer.WriteBytes(block);
+      block.resize(0);
+    }
+  }
+  if (worker.joinable()) {
+    worker.join();
+    writer.WriteBytes(secondHalf);
   }
   writer.Commit();
 }

@@ -87,8 +87,10 @@ void LoadTable(StringTable& table, const QString& path,
 
 // SaveTable: the rows from firstRow to the last, each cell enclosed in double quotes when
 // quote is true (an inner double quote written doubled), joined with commas, one line a row.
-// The file is replaced atomically. An empty path writes nothing.
+// The file is replaced atomically. An empty path writes nothing. From twoHalvesFrom rows on,
+// two halves of the rows are encoded at once, with the same result.
+inline constexpr int kSaveInTwoHalvesFrom = 20000;
 void SaveTable(const StringTable& table, int firstRow, bool quote, const QString& path,
-               FileMode mode = FileMode::Normal);
+               FileMode mode = FileMode::Normal, int twoHalvesFrom = kSaveInTwoHalvesFrom);
 
 }  // namespace tables

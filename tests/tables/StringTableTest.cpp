@@ -310,6 +310,28 @@ TEST(SaveTable, RoundTripKeepsSizeAndTextsWithEmptyCellsAsSpaces) {
     }
 }
 
+TEST(SaveTable, TwoHalvesWriteTheBytesOfOnePass) {
+  TempProgramFolder folder;
+  const QStringList texts = L({"", "\"", "a,b", "髙﨑～①", "😀é", "x\"\"y", "ｶﾞ 空白　", "12345"});
+  for (int rows : {1, 2, 3, 4, 7, 300}) {
+    StringTable t;
+    t.Reset(0, 0, 3, rows);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < 3; ++c) t.SetCell(c, r, texts[(r * 3 + c * 5) % texts.size()]);
+    for (int firstRow : {0, 1, 5})
+      for (bool quote : {true, false}) {
+        SaveTable(t, firstRow, quote, folder.PathOf(QStringLiteral("one.dat")), FileMode::Normal,
+                  rows + 1);
+        SaveTable(t, firstRow, quote, folder.PathOf(QStringLiteral("two.dat")), FileMode::Normal,
+                  1);
+        const QByteArray one = folder.Read(QStringLiteral("one.dat"));
+        EXPECT_EQ(folder.Read(QStringLiteral("two.dat")), one)
+            << rows << " rows from " << firstRow << (quote ? " quoted" : "");
+        EXPECT_EQ(one.count("\r\n"), std::max(0, rows - firstRow));
+      }
+  }
+}
+
 TEST(SaveTable, LongLineIsWrittenWholeAndPrivateFilesAre0600) {
   StringTable t;
   t.Reset(0, 0, 2, 1);
