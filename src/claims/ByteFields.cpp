@@ -148,6 +148,8 @@ QString DecodeField(QByteArrayView field) {
 }
 
 bool FieldEquals(QByteArrayView a, QByteArrayView b) {
+  // The same bytes are the same text.
+  if (a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0) return true;
   if (IsAscii(a) && IsAscii(b)) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i) {

@@ -3,7 +3,11 @@
 #include <QHash>
 #include <atomic>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "claims/Assembly.h"
 #include "tables/AppError.h"
@@ -13,41 +17,134 @@ namespace claims {
 
 namespace {
 
+// Receipt numbers (the bytes of the first field of an RE line) to the first row that carries
+// them. A receipt is looked up by its own number, a whole number: a row whose text equals it,
+// letter case ignored, holds the very same ASCII bytes (no other character folds to a digit or
+// a sign), so the bytes are the key.
+class RowIndex {
+ public:
+  explicit RowIndex(size_t expected) {
+    size_t size = 64;
+    while (size < expected * 2) size *= 2;
+    slots_.assign(size, Slot{});
+  }
+
+  // Keeps the row unless an earlier one carries the number.
+  void Add(QByteArrayView number, int row) {
+    if (number.isEmpty()) return;   // never a whole number
+    if (number.size() > 8) {
+      long_.emplace(std::string(number.data(), size_t(number.size())), row);
+      return;
+    }
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const quint64 key = Pack(number);
+    Slot& slot = slots_[SlotOf(key)];
+    if (slot.key == 0) {
+      slot = {key, row};
+      ++used_;
+    }
+  }
+
+  int Find(QByteArrayView number) const {
+    if (number.isEmpty()) return -1;
+    if (number.size() > 8) {
+      const auto found = long_.find(std::string(number.data(), size_t(number.size())));
+      return found == long_.end() ? -1 : found->second;
+    }
+    const quint64 key = Pack(number);
+    const Slot& slot = slots_[SlotOf(key)];
+    return slot.key == key ? slot.row : -1;
+  }
+
+  // True when a number of this index is in the other one too.
+  bool Shares(const RowIndex& other) const {
+    for (const Slot& slot : slots_)
+      if (slot.key != 0 && other.FindKey(slot.key) >= 0) return true;
+    for (const auto& [number, row] : long_)
+      if (other.long_.count(number) != 0) return true;
+    return false;
+  }
+
+ private:
+  struct Slot {
+    quint64 key = 0;   // up to eight bytes, none of them NUL (a NUL ends the line)
+    int row = -1;
+  };
+  static quint64 Pack(QByteArrayView number) {
+    quint64 key = 0;
+    std::memcpy(&key, number.data(), size_t(number.size()));
+    return key;
+  }
+  // The slot of the key, or the empty slot where it would go.
+  size_t SlotOf(quint64 key) const {
+    const size_t mask = slots_.size() - 1;
+    size_t i = size_t((key * 0x9E3779B97F4A7C15ULL) >> 20) & mask;
+    while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & mask;
+    return i;
+  }
+  int FindKey(quint64 key) const {
+    const Slot& slot = slots_[SlotOf(key)];
+    return slot.key == key ? slot.row : -1;
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old)
+      if (slot.key != 0) slots_[SlotOf(slot.key)] = slot;
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  std::unordered_map<std::string, int> long_;
+};
+
 // Builds rows from extract lines fed in order: each RE line fills the next row's cells 0 to 4,
 // each receipt's lines (a run of one receipt number) are assembled into columns 5 to 12.
 class RowsBuilder {
  public:
-  // Rows are filled from firstRow + 1 on. The header row takes part in the row lookup only
-  // when it lies in this builder's range.
-  RowsBuilder(tables::StringTable& table, int firstRow, std::atomic<int>* done)
-      : table_(table), row_(firstRow), done_(done) {
-    if (firstRow == 0) rowOf_.insert(table.Cell(0, 0).toCaseFolded(), 0);
-  }
+  // Rows are filled from firstRow + 1 on, about rows of them. With stableLines, the lines fed
+  // stay where they are until Finish(), so they are not copied.
+  RowsBuilder(tables::StringTable& table, int firstRow, int rows, std::atomic<int>* done,
+              bool stableLines)
+      : table_(table), row_(firstRow), done_(done), stable_(stableLines),
+        index_(size_t(std::max(0, rows))) {}
 
   void Feed(QByteArrayView line) {
-    head_.Split(line, 6);
-    if (head_.Field(1) == QByteArrayView("RE")) {
+    // Each line is split once, into the next free place of the receipt being gathered.
+    if (used_ == slots_.size()) slots_.emplace_back();
+    Slot& slot = slots_[used_];
+    if (!stable_) {
+      slot.copy.resize(line.size());
+      std::memcpy(slot.copy.data(), line.data(), size_t(line.size()));
+      line = slot.copy;
+    }
+    ByteFields& fields = slot.fields;
+    fields.Split(line);
+    const QByteArrayView type = fields.Field(1);
+    if (type.size() == 2 && type[0] == 'R' && type[1] == 'E') {
       ++row_;
-      const QByteArrayView fields[5] = {head_.Field(0), head_.Field(2), head_.Field(3),
-                                        head_.Field(4), head_.Field(5)};
+      const QByteArrayView cellBytes[5] = {fields.Field(0), fields.Field(2), fields.Field(3),
+                                           fields.Field(4), fields.Field(5)};
       QString cells[5];
-      tables::DecodeSharedCells(fields, 5, cells);
-      const QString key = cells[0].toCaseFolded();
-      if (!rowOf_.contains(key)) rowOf_.insert(key, row_);   // the first row of a number
+      tables::DecodeSharedCells(cellBytes, 5, cells);
+      index_.Add(fields.Field(0), row_);   // the first row of a number
       for (int col = 0; col < 5; ++col) table_.SetCell(col, row_, std::move(cells[col]));
     }
     if (!failure_.isEmpty()) return;   // after an error only the rows are filled
     qint64 number = 0;
-    if (!ParseWholeNumber(head_.Field(0), number)) {
+    if (!ParseWholeNumber(fields.Field(0), number)) {
       // The gathered receipt is not assembled: reading its successor's number failed first.
-      failure_ = NotWholeNumber(head_.Field(0));
+      failure_ = NotWholeNumber(fields.Field(0));
       return;
     }
-    if (!groupLines_.empty() && number != groupNumber_) Assemble();
-    if (groupLines_.empty()) groupNo_ = DecodeField(head_.Field(0));
+    if (used_ > 0 && number != groupNumber_) {
+      const size_t newLine = used_;
+      Assemble();
+      if (!failure_.isEmpty()) return;
+      // The new line starts the next receipt (swapping keeps every place's storage).
+      std::swap(slots_[0], slots_[newLine]);
+    }
     groupNumber_ = number;
-    groupLines_.emplace_back(groupBytes_.size(), line.size());
-    groupBytes_.append(line);
+    ++used_;
   }
 
   void Finish() { Assemble(); }
@@ -55,49 +152,46 @@ class RowsBuilder {
   const QString& Failure() const { return failure_; }
   // A receipt whose row was not known yet when it was assembled.
   bool Unresolved() const { return unresolved_; }
-  const QHash<QString, int>& RowOf() const { return rowOf_; }
+  const RowIndex& Index() const { return index_; }
   int LastRow() const { return row_; }
 
  private:
   void Assemble() {
-    if (groupLines_.empty() || !failure_.isEmpty()) return;
-    if (split_.size() < groupLines_.size()) split_.resize(groupLines_.size());
+    if (used_ == 0 || !failure_.isEmpty()) return;
     group_.clear();
-    for (size_t i = 0; i < groupLines_.size(); ++i) {
-      split_[i].Split(QByteArrayView(groupBytes_.constData() + groupLines_[i].first,
-                                     groupLines_[i].second));
-      group_.push_back(&split_[i]);
-    }
+    for (size_t i = 0; i < used_; ++i) group_.push_back(&slots_[i].fields);
+    const QByteArrayView number = slots_[0].fields.Field(0);
     try {
-      assembler_.Assemble(group_, groupNo_, cells_);
+      assembler_.Assemble(group_, number, cells_);
     } catch (const tables::AppError& error) {
       failure_ = error.Message();
       return;
     }
-    const auto found = rowOf_.constFind(groupNo_.toCaseFolded());
-    if (found == rowOf_.constEnd()) {
+    const int row = index_.Find(number);
+    if (row < 0) {
       unresolved_ = true;
     } else {
       for (int c = 0; c < 8; ++c)
-        if (cells_.written[c]) table_.SetCell(5 + c, *found, std::move(cells_.cells[c]));
+        if (cells_.written[c]) table_.SetCell(5 + c, row, std::move(cells_.cells[c]));
     }
     if (done_) done_->fetch_add(1, std::memory_order_relaxed);
-    groupBytes_.resize(0);
-    groupLines_.clear();
+    used_ = 0;
   }
 
+  struct Slot {
+    ByteFields fields;
+    QByteArray copy;   // the line itself, when the lines fed do not stay
+  };
   tables::StringTable& table_;
   int row_;
   std::atomic<int>* done_;
-  QHash<QString, int> rowOf_;   // first row of each receipt number
-  ByteFields head_;
-  QByteArray groupBytes_;       // the lines of the receipt being gathered
-  std::vector<std::pair<qsizetype, qsizetype>> groupLines_;
-  std::vector<ByteFields> split_;
+  bool stable_;
+  RowIndex index_;
+  std::vector<Slot> slots_;   // the lines of the receipt being gathered, then a free place
+  size_t used_ = 0;
   std::vector<const ByteFields*> group_;
   ReceiptAssembler assembler_;
   ReceiptCells cells_;
-  QString groupNo_;
   qint64 groupNumber_ = 0;
   QString failure_;
   bool unresolved_ = false;
@@ -129,7 +223,7 @@ void BuildOnePass(const QString& extractPath, tables::StringTable& table,
                   const Progress& progress) {
   tables::TextReader reader(extractPath);
   std::atomic<int> done{0};
-  RowsBuilder builder(table, 0, &done);
+  RowsBuilder builder(table, 0, table.RowCount(), &done, false);
   int shown = 0;
   while (!reader.AtEnd()) {
     builder.Feed(reader.ReadLineBytes());
@@ -176,21 +270,25 @@ bool BuildInTwoHalves(const char* begin, const char* end, tables::StringTable& t
     if (!lf) return false;
     split = lf + 1;
   }
-  // Rows of the second half come after the receipts of the first.
-  int firstHalfReceipts = 0;
-  if (!ForEachLine(begin, split, [&](QByteArrayView line) {
-        fields.Split(line, 2);
-        if (fields.Field(1) == QByteArrayView("RE")) ++firstHalfReceipts;
-      }))
-    return false;
-
   std::atomic<int> done{0};
-  RowsBuilder first(table, 0, &done);
-  RowsBuilder second(table, firstHalfReceipts, &done);
+  RowsBuilder first(table, 0, table.RowCount() / 2, &done, true);
+  // Rows of the second half come after the receipts of the first, counted on the worker first.
+  int firstHalfReceipts = -1;
+  std::optional<RowsBuilder> second;
   bool secondClean = true;
   std::thread worker([&] {
-    secondClean = ForEachLine(split, end, [&](QByteArrayView line) { second.Feed(line); });
-    if (secondClean) second.Finish();
+    ByteFields head;
+    int count = 0;
+    if (!ForEachLine(begin, split, [&](QByteArrayView line) {
+          if (IsReceiptLine(line, head)) ++count;
+        })) {
+      secondClean = false;
+      return;
+    }
+    firstHalfReceipts = count;
+    second.emplace(table, count, table.RowCount() - count, &done, true);
+    secondClean = ForEachLine(split, end, [&](QByteArrayView line) { second->Feed(line); });
+    if (secondClean) second->Finish();
   });
   int shown = 0;
   const bool firstClean = ForEachLine(begin, split, [&](QByteArrayView line) {
@@ -201,14 +299,11 @@ bool BuildInTwoHalves(const char* begin, const char* end, tables::StringTable& t
   worker.join();
   if (progress) progress(done);
   if (!firstClean || !secondClean || first.LastRow() != firstHalfReceipts) return false;
-  if (!first.Failure().isEmpty() || !second.Failure().isEmpty()) return false;
-  if (first.Unresolved() || second.Unresolved()) return false;
+  if (!first.Failure().isEmpty() || !second->Failure().isEmpty()) return false;
+  if (first.Unresolved() || second->Unresolved()) return false;
   // A receipt number of the second half that the first half holds too belongs to the first
   // row that carries it, in the first half.
-  const QHash<QString, int>& firstRows = first.RowOf();
-  for (auto it = second.RowOf().constBegin(); it != second.RowOf().constEnd(); ++it)
-    if (firstRows.contains(it.key())) return false;
-  return true;
+  return !second->Index().Shares(first.Index());
 }
 
 }  // namespace

@@ -294,10 +294,10 @@ TEST_F(Completion, OnePassGivesTheTableOfThreePasses) {
   }
 }
 
-// A month of many receipts, assembled in two halves at once.
-QString Month(int receipts) {
+// A month of many receipts, assembled in two halves at once; numbers from first on.
+QString Month(int receipts, qint64 first = 1) {
   QString text;
-  for (int n = 1; n <= receipts; ++n) {
+  for (qint64 n = first; n < first + receipts; ++n) {
     const QString no = QString::number(n);
     text += no + u",RE,42405,患者"_qs + no + u",3450101,医療機関\r\n"_qs;
     text += no + u",CZ,0"_qs + QString::number(1 + n % 9) + u",1,A100,,B"_qs + no + u",,,,,,,,,\r\n"_qs;
@@ -333,6 +333,38 @@ TEST_F(Completion, TwoHalvesGiveTheTableOfThreePasses) {
   // Every row is filled and every receipt before the bad line assembled.
   EXPECT_EQ(table.Cell(2, 500), u"患者500"_qs);
   EXPECT_EQ(table.Cell(12, 499), u"摘要499"_qs);
+}
+
+TEST_F(Completion, TwoHalvesWithLongAndSignedReceiptNumbers) {
+  // Numbers longer than eight digits, and numbers written with a sign or leading zeros: a
+  // receipt goes to the first row whose text is its own number's text.
+  const QString months[] = {
+      Month(300, 1000000000),
+      Month(150) + u"+151,RE,42405,符号,3450101,Ｘ\r\n+151,TK,1,符\r\n"
+                   "0152,RE,42405,零,3450101,Ｘ\r\n152,TK,1,零\r\n"_qs + Month(150, 153),
+      Month(150) + u"1234567890,RE,42405,長,3450101,Ｘ\r\n"_qs + Month(150, 151) +
+          u"1234567890,RE,42405,長二,3450101,Ｘ\r\n1234567890,TK,1,長\r\n"_qs,
+  };
+  for (const QString& month : months) {
+    Complete(month, 0);
+    ExpectTheTableOfThreePasses();
+  }
+  EXPECT_EQ(table.Cell(12, 151), u"長"_qs);
+}
+
+TEST(IsReceiptLine, DecidesAsTheSecondFieldDoes) {
+  const QByteArray lines[] = {
+      "1,RE,a", "1,RE", "1,RE,", "12,RE ,x", "1,REX,a", "1,R,a", "1,RF", "1,re,a", "1,CZ,RE",
+      "1,\"RE\",a", "1, RE,a", "1,,RE", "1,\tRE", "x,RE,a", ",RE,a", "1 ,RE", "1,RE\"x",
+      QByteArray("1,RE\0x", 6), QByteArray("1,R\0E", 5), "1,\x82\xA0,RE", "",
+      "\"1\",RE", "1,"};
+  claims::ByteFields fields;
+  claims::ByteFields scratch;
+  for (const QByteArray& line : lines) {
+    fields.Split(line);
+    EXPECT_EQ(claims::IsReceiptLine(line, scratch), fields.Field(1) == QByteArrayView("RE"))
+        << line.toStdString();
+  }
 }
 
 TEST_F(Completion, AfterBadDataEveryRowIsStillFilled) {
