@@ -27,14 +27,15 @@ void TForm1::Button3Click() {
   if (!OpenDialog1.Execute()) return;
 
   const QString claimsPath = OpenDialog1.FileName;
-  tables::TextReader claimsFile(claimsPath);
+  // A big file's second half is read ahead at once; AtEnd takes it in at the middle.
+  claims::ClaimsFile claimsFile(claimsPath, ClaimsState);
   tables::TextAppender extractFile(extractPath);
   ClaimsState.pharmacy = Label1->text();
   ClaimsState.month = Label2->text();
   claims::ByteFields fields;
   QByteArray extractLine;
   int mismatch = 0;
-  while (!claimsFile.AtEnd()) {
+  while (!claimsFile.AtEnd(ClaimsState, extractFile)) {
     const QByteArrayView line = claimsFile.ReadLineBytes();
     mismatch = 0;
     extractLine.resize(0);   // keeps the buffer

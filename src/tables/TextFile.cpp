@@ -299,6 +299,17 @@ void TextAppender::WriteRawLine(QByteArrayView bytes) {
   if (pending_.size() >= kFlushAt) Flush();
 }
 
+void TextAppender::WriteBytes(QByteArrayView bytes) {
+  if (bytes.size() < kFlushAt) {
+    pending_.append(bytes.data(), bytes.size());
+    if (pending_.size() >= kFlushAt) Flush();
+    return;
+  }
+  // Large blocks go to the file directly, after what is pending.
+  Flush();
+  if (file_.write(bytes.data(), bytes.size()) != bytes.size()) throw FileWriteError(path_);
+}
+
 void TextAppender::Close() {
   if (!file_.isOpen()) return;
   Flush();

@@ -111,6 +111,7 @@ class TextAppender {
 
   void WriteLine(QStringView text);
   void WriteRawLine(QByteArrayView bytes);
+  void WriteBytes(QByteArrayView bytes);   // bytes as they are (line ends included)
   // Flushes and closes. Throws FileWriteError on failure. The destructor closes quietly.
   void Close();
 
