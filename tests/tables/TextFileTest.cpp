@@ -260,6 +260,21 @@ TEST(TextFileWriter, FolderThatIsAFileCannotBeWritten) {
   }
 }
 
+TEST(TextAppender, BlocksOfBytesKeepTheirPlaceAmongTheLines) {
+  TempProgramFolder folder;
+  folder.Write(QStringLiteral("a.txt"), "old\r\n");
+  const QByteArray big = QByteArray("x\r\n").repeated(400 * 1024);   // over a megabyte
+  {
+    TextAppender appender(folder.PathOf(QStringLiteral("a.txt")));
+    appender.WriteRawLine("a");
+    appender.WriteBytes(big);
+    appender.WriteBytes("b\r\n");
+    appender.WriteRawLine("c");
+    appender.Close();
+  }
+  EXPECT_EQ(folder.Read(QStringLiteral("a.txt")), "old\r\na\r\n" + big + "b\r\nc\r\n");
+}
+
 TEST(TextAppender, AppendsAfterCuttingCtrlZAmongTheLast128Bytes) {
   struct Case {
     const char* name;
