@@ -165,24 +165,6 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
 
 namespace {
 
-// The offset of the first line that begins at or after near (and before the end), or -1.
-qint64 LineStartAfter(const QString& path, qint64 near) {
-  QFile file(path);
-  if (near <= 0 || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(near - 1))
-    return -1;
-  qint64 offset = near - 1;
-  QByteArray chunk(64 * 1024, Qt::Uninitialized);
-  for (;;) {
-    const qint64 got = file.read(chunk.data(), chunk.size());
-    if (got <= 0) return -1;
-    if (const void* lf = std::memchr(chunk.constData(), '\n', size_t(got))) {
-      const qint64 start = offset + (static_cast<const char*>(lf) - chunk.constData()) + 1;
-      return start < file.size() ? start : -1;
-    }
-    offset += got;
-  }
-}
-
 bool IsRe(char a, char b) { return (a == 'R' || a == 'r') && (b == 'E' || b == 'e'); }
 
 }  // namespace
@@ -283,7 +265,7 @@ ClaimsFile::ClaimsFile(const QString& path, const ReadState& state, qint64 twoHa
     : path_(path) {
   const qint64 size = QFileInfo(path).size();
   // The first half is a little longer: the second thread first counts its RE records.
-  const qint64 split = size >= twoHalvesFrom ? LineStartAfter(path, size / 100 * 54) : -1;
+  const qint64 split = size >= twoHalvesFrom ? tables::LineStartAfter(path, size / 100 * 54) : -1;
   reader_ = split > 0 ? std::make_unique<tables::TextReader>(path, 0, split)
                       : std::make_unique<tables::TextReader>(path);
   if (split <= 0) return;

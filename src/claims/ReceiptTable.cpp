@@ -1,8 +1,9 @@
 // The receipt table in one pass over the extract file; on a big month, two halves at once.
-#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <thread>
@@ -101,22 +102,18 @@ class RowIndex {
 // each receipt's lines (a run of one receipt number) are assembled into columns 5 to 12.
 class RowsBuilder {
  public:
-  // Rows are filled from firstRow + 1 on, about rows of them. With stableLines, the lines fed
-  // stay where they are until Finish(), so they are not copied.
-  RowsBuilder(tables::StringTable& table, int firstRow, int rows, std::atomic<int>* done,
-              bool stableLines)
-      : table_(table), row_(firstRow), done_(done), stable_(stableLines),
-        index_(size_t(std::max(0, rows))) {}
+  // Rows are filled from firstRow + 1 on, about rows of them.
+  RowsBuilder(tables::StringTable& table, int firstRow, int rows, std::atomic<int>* done)
+      : table_(table), row_(firstRow), done_(done), index_(size_t(std::max(0, rows))) {}
 
   void Feed(QByteArrayView line) {
     // Each line is split once, into the next free place of the receipt being gathered.
     if (used_ == slots_.size()) slots_.emplace_back();
     Slot& slot = slots_[used_];
-    if (!stable_) {
-      slot.copy.resize(line.size());
-      std::memcpy(slot.copy.data(), line.data(), size_t(line.size()));
-      line = slot.copy;
-    }
+    // A copy: the reader's buffer moves on before the receipt is assembled.
+    slot.copy.resize(line.size());
+    std::memcpy(slot.copy.data(), line.data(), size_t(line.size()));
+    line = slot.copy;
     ByteFields& fields = slot.fields;
     fields.Split(line);
     const QByteArrayView type = fields.Field(1);
@@ -180,12 +177,11 @@ class RowsBuilder {
 
   struct Slot {
     ByteFields fields;
-    QByteArray copy;   // the line itself, when the lines fed do not stay
+    QByteArray copy;   // the line itself
   };
   tables::StringTable& table_;
   int row_;
   std::atomic<int>* done_;
-  bool stable_;
   RowIndex index_;
   std::vector<Slot> slots_;   // the lines of the receipt being gathered, then a free place
   size_t used_ = 0;
@@ -197,22 +193,6 @@ class RowsBuilder {
   bool unresolved_ = false;
 };
 
-// The lines of a file held in memory, as the text reader gives them: a line ends at LF, a CR
-// before the LF is not part of it, the byte 0x1A ends the file. Returns false for a line
-// that holds a CR of its own, which the reader would drop: such a file takes the slow way.
-template <class F>
-bool ForEachLine(const char* p, const char* end, F&& feed) {
-  while (p < end) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-    const char* stop = lf ? lf : end;
-    if (stop > p && stop[-1] == '\r') --stop;
-    if (std::memchr(p, '\r', stop - p)) return false;
-    feed(QByteArrayView(p, stop - p));
-    p = lf ? lf + 1 : end;
-  }
-  return true;
-}
-
 // The receipt number of a line, or false when it is not a whole number.
 bool NumberOf(QByteArrayView line, ByteFields& fields, qint64& number) {
   fields.Split(line, 1);
@@ -223,7 +203,7 @@ void BuildOnePass(const QString& extractPath, tables::StringTable& table,
                   const Progress& progress) {
   tables::TextReader reader(extractPath);
   std::atomic<int> done{0};
-  RowsBuilder builder(table, 0, table.RowCount(), &done, false);
+  RowsBuilder builder(table, 0, table.RowCount(), &done);
   int shown = 0;
   while (!reader.AtEnd()) {
     builder.Feed(reader.ReadLineBytes());
@@ -240,65 +220,73 @@ void BuildOnePass(const QString& extractPath, tables::StringTable& table,
   if (!builder.Failure().isEmpty()) throw tables::AppError(builder.Failure());
 }
 
-// Two halves at once, split where one receipt ends and the next begins. Returns false when
-// the file does not lend itself (a stray CR, a receipt number that is not a whole number at
-// the split, a receipt number found in both halves, bad data): the caller then builds the
-// table in one pass, which gives the exact result and message in every case.
-bool BuildInTwoHalves(const char* begin, const char* end, tables::StringTable& table,
-                      const Progress& progress) {
-  if (const void* sub = std::memchr(begin, 0x1A, end - begin)) end = static_cast<const char*>(sub);
-  // The split: the first line after the middle whose receipt number differs from the line
-  // before it.
+// Where the second half begins: the first line after the middle whose receipt number differs
+// from the line before it, so that no receipt is cut. -1 when there is none or a number is not
+// a whole number.
+qint64 SecondHalfStart(const QString& extractPath, qint64 size) {
+  const qint64 near = tables::LineStartAfter(extractPath, size / 2);
+  if (near < 0) return -1;
+  tables::TextReader reader(extractPath, near, -1);
   ByteFields fields;
-  const char* split = static_cast<const char*>(std::memchr(begin + (end - begin) / 2, '\n',
-                                                             end - begin - (end - begin) / 2));
-  if (!split) return false;
   qint64 previous = 0;
-  {
-    const char* lineStart = split;
-    while (lineStart > begin && lineStart[-1] != '\n') --lineStart;
-    if (!NumberOf(QByteArrayView(lineStart, split - lineStart), fields, previous)) return false;
-  }
-  ++split;
-  for (;;) {
-    if (split >= end) return false;
-    const char* lf = static_cast<const char*>(std::memchr(split, '\n', end - split));
-    const char* stop = lf ? lf : end;
+  if (reader.AtEnd() || !NumberOf(reader.ReadLineBytes(), fields, previous)) return -1;
+  while (!reader.AtEnd()) {
+    const qint64 start = reader.Offset();
     qint64 number = 0;
-    if (!NumberOf(QByteArrayView(split, stop - split), fields, number)) return false;
-    if (number != previous) break;
-    if (!lf) return false;
-    split = lf + 1;
+    if (!NumberOf(reader.ReadLineBytes(), fields, number)) return -1;
+    if (number != previous) return start;
   }
+  return -1;
+}
+
+// Two halves at once, split where one receipt ends and the next begins. Returns false when
+// the file does not lend itself (a receipt number that is not a whole number near the split,
+// a receipt number found in both halves, bad data, Ctrl+Z in the first half): the caller then
+// builds the table in one pass, which gives the exact result and message in every case.
+bool BuildInTwoHalves(const QString& extractPath, qint64 size, tables::StringTable& table,
+                      const Progress& progress) {
+  const qint64 split = SecondHalfStart(extractPath, size);
+  if (split <= 0) return false;
   std::atomic<int> done{0};
-  RowsBuilder first(table, 0, table.RowCount() / 2, &done, true);
+  RowsBuilder first(table, 0, table.RowCount() / 2, &done);
   // Rows of the second half come after the receipts of the first, counted on the worker first.
   int firstHalfReceipts = -1;
   std::optional<RowsBuilder> second;
-  bool secondClean = true;
+  std::exception_ptr secondError;
   std::thread worker([&] {
-    ByteFields head;
-    int count = 0;
-    if (!ForEachLine(begin, split, [&](QByteArrayView line) {
-          if (IsReceiptLine(line, head)) ++count;
-        })) {
-      secondClean = false;
-      return;
+    try {
+      tables::TextReader counter(extractPath, 0, split);
+      ByteFields head;
+      int count = 0;
+      while (!counter.AtEnd())
+        if (IsReceiptLine(counter.ReadLineBytes(), head)) ++count;
+      firstHalfReceipts = count;
+      second.emplace(table, count, table.RowCount() - count, &done);
+      tables::TextReader reader(extractPath, split, -1);
+      while (!reader.AtEnd()) second->Feed(reader.ReadLineBytes());
+      second->Finish();
+    } catch (...) {
+      secondError = std::current_exception();
     }
-    firstHalfReceipts = count;
-    second.emplace(table, count, table.RowCount() - count, &done, true);
-    secondClean = ForEachLine(split, end, [&](QByteArrayView line) { second->Feed(line); });
-    if (secondClean) second->Finish();
   });
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  } join{worker};
+  tables::TextReader reader(extractPath, 0, split);
   int shown = 0;
-  const bool firstClean = ForEachLine(begin, split, [&](QByteArrayView line) {
-    first.Feed(line);
+  while (!reader.AtEnd()) {
+    first.Feed(reader.ReadLineBytes());
     if (progress && done.load(std::memory_order_relaxed) != shown) progress(shown = done);
-  });
-  if (firstClean) first.Finish();
+  }
+  first.Finish();
   worker.join();
   if (progress) progress(done);
-  if (!firstClean || !secondClean || first.LastRow() != firstHalfReceipts) return false;
+  // Ctrl+Z in the first half ends the file there.
+  if (reader.Offset() != split || secondError || first.LastRow() != firstHalfReceipts)
+    return false;
   if (!first.Failure().isEmpty() || !second->Failure().isEmpty()) return false;
   if (first.Unresolved() || second->Unresolved()) return false;
   // A receipt number of the second half that the first half holds too belongs to the first
@@ -310,17 +298,14 @@ bool BuildInTwoHalves(const char* begin, const char* end, tables::StringTable& t
 
 void BuildReceiptTable(const QString& extractPath, tables::StringTable& table,
                        const Progress& progress, qint64 twoHalvesFrom) {
-  QFile file(extractPath);
-  if (file.size() > 0 && file.size() >= twoHalvesFrom && file.open(QIODevice::ReadOnly)) {
-    if (uchar* bytes = file.map(0, file.size())) {
-      const char* begin = reinterpret_cast<const char*>(bytes);
-      if (BuildInTwoHalves(begin, begin + file.size(), table, progress)) return;
-      // Start again from clean rows: the halves may have written cells the one pass would not.
-      const int rows = table.RowCount();
-      const QStringList header = table.Row(0);
-      table.Reset(0, 0, table.ColCount(), rows);
-      table.SetRow(0, header);
-    }
+  const qint64 size = QFileInfo(extractPath).size();
+  if (size > 0 && size >= twoHalvesFrom) {
+    if (BuildInTwoHalves(extractPath, size, table, progress)) return;
+    // Start again from clean rows: the halves may have written cells the one pass would not.
+    const int rows = table.RowCount();
+    const QStringList header = table.Row(0);
+    table.Reset(0, 0, table.ColCount(), rows);
+    table.SetRow(0, header);
   }
   BuildOnePass(extractPath, table, progress);
 }

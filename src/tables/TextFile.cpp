@@ -197,6 +197,24 @@ LineCount CountLines(const QString& path, qint64 splitNear) {
   return result;
 }
 
+qint64 LineStartAfter(const QString& path, qint64 near) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw FileOpenError(path);
+  if (near <= 0) return file.size() > 0 ? 0 : -1;
+  if (!file.seek(near - 1)) return -1;
+  qint64 offset = near - 1;
+  QByteArray chunk(64 * 1024, Qt::Uninitialized);
+  for (;;) {
+    const qint64 got = file.read(chunk.data(), chunk.size());
+    if (got <= 0) return -1;
+    if (const void* lf = std::memchr(chunk.constData(), '\n', size_t(got))) {
+      const qint64 start = offset + (static_cast<const char*>(lf) - chunk.constData()) + 1;
+      return start < file.size() ? start : -1;
+    }
+    offset += got;
+  }
+}
+
 // ---- TextFileWriter ----
 
 TextFileWriter::TextFileWriter(const QString& path, FileMode mode)

@@ -71,6 +71,10 @@ struct LineCount {
 // Throws FileOpenError and FileReadError.
 LineCount CountLines(const QString& path, qint64 splitNear = -1);
 
+// The offset of the first line that begins at or after offset near (and before the end of
+// the file), or -1 when none does; a line begins after a line feed. Throws FileOpenError.
+qint64 LineStartAfter(const QString& path, qint64 near);
+
 // Unix permissions for files the program writes.
 enum class FileMode { Normal, Private };  // Private: 0600, for files holding patient data
 

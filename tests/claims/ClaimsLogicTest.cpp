@@ -324,6 +324,14 @@ TEST_F(Completion, TwoHalvesGiveTheTableOfThreePasses) {
     Complete(month + extra, 0);
     ExpectTheTableOfThreePasses();
   }
+  // In the first half: Ctrl+Z, which ends the file there, and stray CRs.
+  const QString head[] = {u"\x1A"_qs, u"\r"_qs, u"100,TK,1,\r前\r\n"_qs};
+  for (const QString& extra : head) {
+    SCOPED_TRACE(extra.toStdString());
+    Complete(Month(100) + extra + Month(400, 101), 0);
+    ExpectTheTableOfThreePasses();
+  }
+  EXPECT_EQ(table.Cell(12, 100), u"摘要100|前"_qs);
   try {
     Complete(month + u"x,TK,1,後\r\n"_qs, 0);
     ADD_FAILURE() << "completed";

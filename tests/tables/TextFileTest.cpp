@@ -179,6 +179,18 @@ TEST(CountLines, CountsTheLinesTheReaderGivesAndSplitsWhereALineBegins) {
   }
 }
 
+TEST(LineStartAfter, FindsTheFirstLineFeedFromTheByteBefore) {
+  TempProgramFolder folder;
+  folder.Write(QStringLiteral("l.txt"), "ab\ncd\r\n\nx");
+  const QString path = folder.PathOf(QStringLiteral("l.txt"));
+  // Lines begin at 0, 3, 7 and 8.
+  const qint64 expected[] = {0, 3, 3, 3, 7, 7, 7, 7, 8, -1, -1};
+  for (qint64 near = 0; near < qint64(std::size(expected)); ++near)
+    EXPECT_EQ(LineStartAfter(path, near), expected[near]) << near;
+  folder.Write(QStringLiteral("l.txt"), "ab\n");   // nothing begins after the last line feed
+  EXPECT_EQ(LineStartAfter(path, 1), -1);
+}
+
 TEST(TextReader, TwoRangesSplitWhereALineBeginsReadAsTheWholeFile) {
   TempProgramFolder folder;
   const QString path = folder.PathOf(QStringLiteral("s.txt"));
