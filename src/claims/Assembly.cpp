@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
 
 #include "tables/AppError.h"
@@ -24,18 +25,20 @@ bool NeedsQuotes(QByteArrayView item) {
   return false;
 }
 
-// Comma text of one item, as the join writes it.
-void AppendCommaItem(QByteArrayView item, QByteArray& out) {
+// Comma text of one item, as the join writes it, to p (room for twice the item and two
+// quotes). Returns the end.
+char* WriteCommaItem(QByteArrayView item, char* p) {
   if (!NeedsQuotes(item)) {
-    out.append(item);
-    return;
+    std::memcpy(p, item.data(), size_t(item.size()));
+    return p + item.size();
   }
-  out.append('"');
+  *p++ = '"';
   for (char c : item) {
-    if (c == '"') out.append('"');
-    out.append(c);
+    if (c == '"') *p++ = '"';
+    *p++ = c;
   }
-  out.append('"');
+  *p++ = '"';
+  return p;
 }
 
 void AppendCommaText(const std::vector<QByteArrayView>& items, QByteArray& out) {
@@ -43,9 +46,31 @@ void AppendCommaText(const std::vector<QByteArrayView>& items, QByteArray& out) 
     out.append("\"\"");
     return;
   }
+  qsizetype room = qsizetype(items.size());
+  for (QByteArrayView item : items) room += 2 * item.size() + 2;
+  const qsizetype start = out.size();
+  out.resize(start + room);
+  char* p = out.data() + start;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i) out.append(',');
-    AppendCommaItem(items[i], out);
+    if (i) *p++ = ',';
+    p = WriteCommaItem(items[i], p);
+  }
+  out.resize(p - out.constData());
+}
+
+// Sorts the section order by less, keeping equal sections in their order. Sections are few:
+// inserting each in place beats a merge sort's buffer.
+template <class Less>
+void StableSort(std::vector<int>& order, Less less) {
+  if (order.size() > 32) {
+    std::stable_sort(order.begin(), order.end(), less);
+    return;
+  }
+  for (size_t i = 1; i < order.size(); ++i) {
+    const int item = order[i];
+    size_t j = i;
+    for (; j > 0 && less(item, order[j - 1]); --j) order[j] = order[j - 1];
+    order[j] = item;
   }
 }
 
@@ -226,7 +251,7 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
   forEach(kCzLine, [&](const ByteFields* f) { groups_.Write(f->Field(2), f->Field(4)); });
   order_.resize(groups_.used);
   std::iota(order_.begin(), order_.end(), 0);
-  std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+  StableSort(order_, [&](int a, int b) {
     return SortsBefore(groups_.sections[a].name, groups_.sections[b].name);
   });
   days_.clear();
@@ -301,7 +326,7 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
     if (groups_.used == 0) continue;
     order_.resize(groups_.used);
     std::iota(order_.begin(), order_.end(), 0);
-    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+    StableSort(order_, [&](int a, int b) {
       return SortsBefore(groups_.sections[a].name, groups_.sections[b].name);
     });
     buffer_.resize(0);

@@ -148,16 +148,26 @@ QString DecodeField(QByteArrayView field) {
 }
 
 bool FieldEquals(QByteArrayView a, QByteArrayView b) {
-  // The same bytes are the same text.
-  if (a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0) return true;
+  // The common start of ASCII bytes.
+  const qsizetype n = std::min(a.size(), b.size());
+  qsizetype i = 0;
+  while (i < n && a[i] == b[i] && static_cast<unsigned char>(a[i]) < 0x80) ++i;
+  if (i == n) {
+    // The shorter is all ASCII and begins the longer, which has characters more.
+    return a.size() == b.size();
+  }
+  auto upper = [](unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; };
+  const auto x = static_cast<unsigned char>(a[i]);
+  const auto y = static_cast<unsigned char>(b[i]);
+  // Two ASCII characters at the same place that differ, letter case aside.
+  if (x < 0x80 && y < 0x80 && upper(x) != upper(y)) return false;
+  if (a.size() == b.size() && std::memcmp(a.data() + i, b.data() + i, size_t(a.size() - i)) == 0)
+    return true;   // the same bytes are the same text
   if (IsAscii(a) && IsAscii(b)) {
     if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'a' && x <= 'z') x -= 32;
-      if (y >= 'a' && y <= 'z') y -= 32;
-      if (x != y) return false;
-    }
+    for (; i < a.size(); ++i)
+      if (upper(static_cast<unsigned char>(a[i])) != upper(static_cast<unsigned char>(b[i])))
+        return false;
     return true;
   }
   return DecodeField(a).compare(DecodeField(b), Qt::CaseInsensitive) == 0;

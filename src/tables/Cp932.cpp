@@ -77,11 +77,8 @@ const Tables& Get() {
 
 }  // namespace
 
-void DecodeAppend(const char* data, qsizetype size, QString& out) {
+char16_t* DecodeTo(const char* data, qsizetype size, char16_t* dst) {
   const Tables& t = Get();
-  const qsizetype start = out.size();
-  out.resize(start + size);
-  char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + start;
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   const auto* end = p + size;
   while (p < end) {
@@ -103,7 +100,14 @@ void DecodeAppend(const char* data, qsizetype size, QString& out) {
       ++p;
     }
   }
-  out.resize(dst - reinterpret_cast<char16_t*>(out.data()));
+  return dst;
+}
+
+void DecodeAppend(const char* data, qsizetype size, QString& out) {
+  const qsizetype start = out.size();
+  out.resize(start + size);
+  char16_t* begin = reinterpret_cast<char16_t*>(out.data());
+  out.resize(DecodeTo(data, size, begin + start) - begin);
 }
 
 QString Decode(const char* data, qsizetype size) {

@@ -15,6 +15,8 @@ inline QString Decode(const QByteArray& bytes) { return Decode(bytes.constData()
 
 // Appends the decoded bytes to out (no reallocation when out has room).
 void DecodeAppend(const char* data, qsizetype size, QString& out);
+// Decodes to dst, which has room for one character a byte. Returns the end of the characters.
+char16_t* DecodeTo(const char* data, qsizetype size, char16_t* dst);
 
 // Encodes text. A character the code page cannot represent is written as '?' (0x3F).
 QByteArray Encode(QStringView text);

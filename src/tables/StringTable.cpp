@@ -322,35 +322,36 @@ void SaveTable(const StringTable& table, int firstRow, bool quote, const QString
 
 void DecodeSharedCells(const QByteArrayView* cells, int count, QString* out,
                        qsizetype maxChars) {
+  // Decoding never takes more characters than bytes; each slice is ended by U+0000 like any
+  // other string.
   qsizetype total = count;
   for (int i = 0; i < count; ++i) total += cells[i].size();
-  QString buffer;
-  buffer.reserve(total);   // decoding never takes more characters than bytes
-  // Spans of the slices: on the stack for rows of usual width.
-  std::pair<qsizetype, qsizetype> local[32];
-  std::vector<std::pair<qsizetype, qsizetype>> heap;
-  if (count > 32) heap.resize(size_t(count));
-  std::pair<qsizetype, qsizetype>* spans = count > 32 ? heap.data() : local;
+  QString buffer(total, Qt::Uninitialized);
+  char16_t* const begin = reinterpret_cast<char16_t*>(buffer.data());
+  char16_t* p = begin;
+  // Where each slice starts (and, after it, the next): on the stack for rows of usual width.
+  qsizetype local[33];
+  std::vector<qsizetype> heap;
+  if (count > 32) heap.resize(size_t(count) + 1);
+  qsizetype* starts = count > 32 ? heap.data() : local;
   for (int i = 0; i < count; ++i) {
-    const qsizetype start = buffer.size();
-    cp932::DecodeAppend(cells[i].data(), cells[i].size(), buffer);
-    qsizetype size = buffer.size() - start;
-    if (maxChars >= 0 && size > maxChars) {
-      buffer.truncate(start + maxChars);
-      size = maxChars;
-    }
-    buffer.append(QChar(u'\0'));   // each slice is ended like any other string
-    spans[i] = {start, size};
+    starts[i] = p - begin;
+    char16_t* end = cp932::DecodeTo(cells[i].data(), cells[i].size(), p);
+    if (maxChars >= 0 && end - p > maxChars) end = p + maxChars;
+    *end = u'\0';
+    p = end + 1;
   }
+  starts[count] = p - begin;
+  buffer.truncate(p - begin);
   QString::DataPointer& data = buffer.data_ptr();
   for (int i = 0; i < count; ++i) {
-    if (spans[i].second == 0) {
+    const qsizetype size = starts[i + 1] - starts[i] - 1;
+    if (size == 0) {
       out[i] = QString();
       continue;
     }
     data.d_ptr()->ref();
-    out[i] = QString(QString::DataPointer(data.d_ptr(), data.data() + spans[i].first,
-                                          spans[i].second));
+    out[i] = QString(QString::DataPointer(data.d_ptr(), data.data() + starts[i], size));
   }
 }
 

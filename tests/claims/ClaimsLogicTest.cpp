@@ -45,6 +45,20 @@ TEST(ByteFields, SplitLikeTheDecodedText) {
   }
 }
 
+// Fields compare as their decoded texts do, letter case ignored.
+TEST(ByteFields, FieldEqualsLikeTheDecodedTexts) {
+  const QByteArray fields[] = {
+      "", "A100", "a100", "A101", "10", "100", "1", "abc", "ABD", "a,b", "A,B",
+      "\x82\x60", "\x82\x81",              // full-width Ａ and ａ
+      "\x82", "\x82\xA0", "1\x82\xA0", "1\x82\xA1", "x\x82", "X\x82", "\xB1", "\x81\x40",
+  };
+  for (const QByteArray& a : fields)
+    for (const QByteArray& b : fields)
+      EXPECT_EQ(claims::FieldEquals(a, b),
+                claims::DecodeField(a).compare(claims::DecodeField(b), Qt::CaseInsensitive) == 0)
+          << a.toHex().toStdString() << " " << b.toHex().toStdString();
+}
+
 TEST(ExtractRecord, TurnsEachHandledRecordIntoItsExtractLine) {
   claims::ReadState state;
   state.receiptCounter = 6;

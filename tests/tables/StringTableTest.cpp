@@ -250,6 +250,26 @@ TEST(SharedTexts, TextsShareOneBufferEachEndedAndOnItsOwnWhenChanged) {
   EXPECT_EQ(out[4].utf16()[3], 0);
 }
 
+TEST(DecodeSharedCells, DecodesEachCellIntoOneBufferCutAtTheLongest) {
+  const QByteArray bytes[] = {"12345", "", "\x8E\x52\x93\x63\x81\x40\x82", "abcdefg", "\xFB\xFC"};
+  QByteArrayView cells[5];
+  for (int i = 0; i < 5; ++i) cells[i] = bytes[i];
+  QString out[5];
+  DecodeSharedCells(cells, 5, out);
+  EXPECT_EQ(QStringList(std::begin(out), std::end(out)),
+            L({"12345", "", "山田　\xEF\xBF\xBD", "abcdefg", "髙"}));
+  EXPECT_TRUE(out[1].isNull());
+  EXPECT_EQ(out[2].constData(), out[0].constData() + 7);   // side by side, each ended
+  for (const QString& text : out) EXPECT_EQ(text.utf16()[text.size()], 0);
+  out[3][0] = QChar(u'A');   // a change touches only its own cell
+  EXPECT_EQ(out[3], U("Abcdefg"));
+  EXPECT_EQ(out[4], U("髙"));
+
+  DecodeSharedCells(cells, 5, out, 3);
+  EXPECT_EQ(QStringList(std::begin(out), std::end(out)), L({"123", "", "山田　", "abc", "髙"}));
+  EXPECT_EQ(out[3].utf16()[3], 0);
+}
+
 TEST(SharedTexts, EachMoveStartsANewBuffer) {
   SharedTexts texts;
   QString first[2];
