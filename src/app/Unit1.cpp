@@ -144,6 +144,11 @@ void TForm1::FormShow() {
   const QString memo = store::MemoFilePath(ProgramFolder);
   if (!QFileInfo::exists(memo))
     Report([&memo] { tables::CreateEmptyFile(memo, tables::FileMode::Private); });
+  // Files holding patient data are readable by their owner only, also when they were left
+  // with other modes (their contents stay as they are).
+  for (const QString& path : {memo, store::ExtractFilePath(ProgramFolder),
+                              store::ReceiptFilePath(ProgramFolder)})
+    if (QFileInfo(path).isFile()) tables::ApplyFileMode(path, tables::FileMode::Private);
 
   const store::IniFile ini(store::IniFilePath(ProgramFolder));
   const QString data = QStringLiteral("DATA");

@@ -1,6 +1,7 @@
 // The claims panel of the home page: reading claims files, clearing and completing a loading.
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 #include "app/Unit1.h"
 #include "claims/Assembly.h"
@@ -16,7 +17,11 @@ void TForm1::Button3Click() {
     tables::CreateEmptyFile(extractPath, tables::FileMode::Private);
     ClaimsState.receiptCounter = 0;
     extractNumbered_ = true;
-  } else if (!extractNumbered_) {
+  } else if (QFileInfo(extractPath).isFile()) {
+    // A file left from before, whatever its mode, holds patient data.
+    tables::ApplyFileMode(extractPath, tables::FileMode::Private);
+  }
+  if (!extractNumbered_) {
     // The counter lives in memory only: after a restart, numbering goes on after the highest
     // number already in the extract file, so numbers stay unique.
     ClaimsState.receiptCounter =
@@ -29,20 +34,44 @@ void TForm1::Button3Click() {
   const QString claimsPath = OpenDialog1.FileName;
   // A big file's second half is read ahead at once; AtEnd takes it in at the middle.
   claims::ClaimsFile claimsFile(claimsPath, ClaimsState);
-  tables::TextAppender extractFile(extractPath);
+  // A failed write would leave part of this file's lines, perhaps a cut one, in the extract
+  // file: it is then put back as it was before this file, and so is the reading state.
+  const qint64 extractSize = QFileInfo(extractPath).size();
+  const claims::ReadState stateBefore = ClaimsState;
+  const QString pharmacyBefore = Label1->text();
+  const QString monthBefore = Label2->text();
+  const int filesBefore = ListBox1->count();
+  auto extractFile = std::make_unique<tables::TextAppender>(extractPath);
+  auto undo = [&] {
+    extractFile.reset();
+    QFile::resize(extractPath, extractSize);
+    ClaimsState = stateBefore;
+    Label1->setText(pharmacyBefore);
+    Label2->setText(monthBefore);
+    while (ListBox1->count() > filesBefore) delete ListBox1->takeItem(ListBox1->count() - 1);
+  };
   ClaimsState.pharmacy = Label1->text();
   ClaimsState.month = Label2->text();
   claims::ByteFields fields;
   QByteArray extractLine;
   int mismatch = 0;
-  while (!claimsFile.AtEnd(ClaimsState, extractFile)) {
+  // At the middle of a big file AtEnd writes the lines read ahead.
+  auto atEnd = [&] {
+    try {
+      return claimsFile.AtEnd(ClaimsState, *extractFile);
+    } catch (const tables::AppError&) {
+      undo();
+      throw;
+    }
+  };
+  while (!atEnd()) {
     const QByteArrayView line = claimsFile.ReadLineBytes();
     mismatch = 0;
     extractLine.resize(0);   // keeps the buffer
     try {
       ExtractRecord(line, fields, extractLine, mismatch);
     } catch (const claims::ShortRecord& record) {
-      extractFile.Close();
+      extractFile->Close();
       throw tables::AppError(
           QStringLiteral("ファイル %1 の %2 行目: %3 レコードの項目が足りません"
                          "（%4 項目、必要 %5 項目）。読込みを中止しました。")
@@ -53,9 +82,20 @@ void TForm1::Button3Click() {
               .arg(record.needed));
     }
     if (mismatch > 0) break;
-    if (!extractLine.isEmpty()) extractFile.WriteRawLine(extractLine);
+    if (extractLine.isEmpty()) continue;
+    try {
+      extractFile->WriteRawLine(extractLine);
+    } catch (const tables::AppError&) {
+      undo();
+      throw;
+    }
   }
-  extractFile.Close();
+  try {
+    extractFile->Close();
+  } catch (const tables::AppError&) {
+    undo();
+    throw;
+  }
 
   if (mismatch == 1) {
     ui::Dialogs().ShowMessage(QStringLiteral("薬局名が一致しません。"));
@@ -89,8 +129,13 @@ void TForm1::Button4Click() {
   Label2->clear();
   Label3->clear();
   L_REcnt->clear();
-  // No patient data stays on screen or in memory.
+  // No patient data stays on screen or in memory: the receipt table, the patient list and
+  // the detail panes are emptied, and the memo buffer.
   ResetTable(6, 0, 0, 1, 1);
+  ResetTable(7, 0, 0, 2, 2);
+  Label36->clear();
+  Button10Click();
+  RichEdit1->ClearAll();
   store::IniFile ini(store::IniFilePath(ProgramFolder));
   const QString data = QStringLiteral("DATA");
   for (const char16_t* key : {u"薬局", u"請求月", u"処理日", u"件数"})

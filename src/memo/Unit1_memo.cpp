@@ -27,6 +27,8 @@ void AppendEntry(TForm1& form, const QStringList& lines) {
   LoadMemo(form.RichEdit1, path);
   form.RichEdit1->AppendLines(text);
   form.RichEdit1->SaveToFile(path);
+  // The buffer holds patient names: nothing is kept in it between captures.
+  form.RichEdit1->ClearAll();
   if (form.Form2 && form.Form2->isVisible()) form.Form2->RichEdit1->AppendLines(text);
 }
 

@@ -22,6 +22,7 @@
 #include "memo/MemoEntry.h"
 #include "store/TextHelpers.h"
 #include "support/WindowFixture.h"
+#include "support/WriteLimit.h"
 #include "tables/AppError.h"
 #include "ui/QtPrinters.h"
 
@@ -549,17 +550,12 @@ TEST_F(MemoWindowTest, AFailedSaveKeepsTheOldMemoAndTheWindow) {
   for (int i = 0; i < 200; ++i) Type(u"患者の行 %1\n"_s.arg(i));
   dialogs.AllowErrors();
 
-  // A file size limit makes the write fail, for root too.
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 1024;
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  Click(form2->Button1);
-  const bool closed = form2->close();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  bool closed = true;
+  {
+    const testing_support::WriteLimit limit(1024);
+    Click(form2->Button1);
+    closed = form2->close();
+  }
 
   EXPECT_FALSE(closed);
   EXPECT_TRUE(form2->isVisible());

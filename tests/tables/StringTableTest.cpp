@@ -6,6 +6,7 @@
 
 #include "Printers.h"
 #include "support/TempFolder.h"
+#include "support/WriteLimit.h"
 #include "tables/AppError.h"
 #include "tables/StringTable.h"
 
@@ -374,20 +375,13 @@ TEST(SaveTable, FailedWriteLeavesTheOldFileWhole) {
   StringTable big = Filled(13, 20000);
 
   // A file size limit stops the write midway, even for root.
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 64 * 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   QString message;
   try {
+    const testing_support::WriteLimit limit(64 * 1024);
     SaveTable(big, 0, true, path);
   } catch (const AppError& e) {
     message = e.Message();
   }
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_EQ(message, U("ファイル %1 に書き込めません。").arg(path));
   EXPECT_EQ(folder.Read(QStringLiteral("keep.dat")), QByteArray("\"old\"\r\n"));

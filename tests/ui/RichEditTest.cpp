@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "QtPrinters.h"
+#include "support/WriteLimit.h"
 #include "support/TempFolder.h"
 #include "tables/AppError.h"
 #include "ui/RichEdit.h"
@@ -159,22 +160,15 @@ TEST(RichEdit, AFailedSaveKeepsTheOldFile) {
   for (int i = 0; i < 200; ++i) box.AppendLines(u"患者の行 %1"_s.arg(i));
 
   // A file size limit makes the write fail, for root too.
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 1024;
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   bool threw = false;
   QString message;
   try {
+    const testing_support::WriteLimit limit(1024);
     box.SaveToFile(folder.PathOf(u"メモ.rtf"_s));
   } catch (const tables::AppError& error) {
     threw = true;
     message = error.Message();
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_TRUE(threw);
   EXPECT_EQ(message, tables::FileWriteError(folder.PathOf(u"メモ.rtf"_s)).Message());
