@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
 
 #include "tables/AppError.h"
@@ -24,18 +25,20 @@ bool NeedsQuotes(QByteArrayView item) {
   return false;
 }
 
-// Comma text of one item, as the join writes it.
-void AppendCommaItem(QByteArrayView item, QByteArray& out) {
+// Comma text of one item, as the join writes it, to p (room for twice the item and two
+// quotes). Returns the end.
+char* WriteCommaItem(QByteArrayView item, char* p) {
   if (!NeedsQuotes(item)) {
-    out.append(item);
-    return;
+    std::memcpy(p, item.data(), size_t(item.size()));
+    return p + item.size();
   }
-  out.append('"');
+  *p++ = '"';
   for (char c : item) {
-    if (c == '"') out.append('"');
-    out.append(c);
+    if (c == '"') *p++ = '"';
+    *p++ = c;
   }
-  out.append('"');
+  *p++ = '"';
+  return p;
 }
 
 void AppendCommaText(const std::vector<QByteArrayView>& items, QByteArray& out) {
@@ -43,9 +46,31 @@ void AppendCommaText(const std::vector<QByteArrayView>& items, QByteArray& out) 
     out.append("\"\"");
     return;
   }
+  qsizetype room = qsizetype(items.size());
+  for (QByteArrayView item : items) room += 2 * item.size() + 2;
+  const qsizetype start = out.size();
+  out.resize(start + room);
+  char* p = out.data() + start;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i) out.append(',');
-    AppendCommaItem(items[i], out);
+    if (i) *p++ = ',';
+    p = WriteCommaItem(items[i], p);
+  }
+  out.resize(p - out.constData());
+}
+
+// Sorts the section order by less, keeping equal sections in their order. Sections are few:
+// inserting each in place beats a merge sort's buffer.
+template <class Less>
+void StableSort(std::vector<int>& order, Less less) {
+  if (order.size() > 32) {
+    std::stable_sort(order.begin(), order.end(), less);
+    return;
+  }
+  for (size_t i = 1; i < order.size(); ++i) {
+    const int item = order[i];
+    size_t j = i;
+    for (; j > 0 && less(item, order[j - 1]); --j) order[j] = order[j - 1];
+    order[j] = item;
   }
 }
 
@@ -62,20 +87,21 @@ bool SortsBefore(QByteArrayView a, QByteArrayView b) {
   return tables::ListCompare(DecodeField(a), DecodeField(b)) < 0;
 }
 
-QString ReceiptError(const QString& receiptNo, const QString& what) {
-  return QStringLiteral("レセプト番号「%1」: %2\n読込み完了を中止しました。").arg(receiptNo, what);
+QString ReceiptError(QByteArrayView receiptNo, const QString& what) {
+  return QStringLiteral("レセプト番号「%1」: %2\n読込み完了を中止しました。")
+      .arg(DecodeField(receiptNo), what);
 }
 
 }  // namespace
 
 QString NotWholeNumber(QByteArrayView number) {
-  return ReceiptError(DecodeField(number), QStringLiteral("レセプト番号が整数ではありません。"));
+  return ReceiptError(number, QStringLiteral("レセプト番号が整数ではありません。"));
 }
 
 namespace {
 
 // The day of a KI section: its name is the ordinal written with three digits.
-int KiOrdinal(QByteArrayView section, const QString& receiptNo) {
+int KiOrdinal(QByteArrayView section, QByteArrayView receiptNo) {
   qint64 ordinal = 0;
   if (!ParseWholeNumber(section, ordinal))
     throw tables::AppError(ReceiptError(
@@ -115,6 +141,25 @@ ExtractFile::ExtractFile(const QString& path) {
   }
 }
 
+bool IsReceiptLine(QByteArrayView line, ByteFields& fields) {
+  // The usual line, "<digits>,<type>,...", is decided on its first bytes: the second field
+  // starts right after the comma, and is RE only when a byte that ends an item follows.
+  const char* p = line.data();
+  const char* end = p + line.size();
+  const char* q = p;
+  while (q < end && *q >= '0' && *q <= '9') ++q;
+  if (q > p && q + 1 < end && *q == ',') {
+    const auto c = static_cast<unsigned char>(q[1]);
+    auto endsItem = [](unsigned char b) { return b <= ' ' || b == ','; };
+    if (c == 'R')
+      return q + 2 < end && q[2] == 'E' &&
+             (q + 3 == end || endsItem(static_cast<unsigned char>(q[3])));
+    if (!endsItem(c) && c != '"') return false;
+  }
+  fields.Split(line, 2);
+  return fields.Field(1) == QByteArrayView("RE");
+}
+
 int CountReceipts(const ExtractFile& file) {
   ByteFields fields;
   int count = 0;
@@ -129,10 +174,8 @@ int CountReceipts(const QString& extractPath) {
   tables::TextReader reader(extractPath);
   ByteFields fields;
   int count = 0;
-  while (!reader.AtEnd()) {
-    fields.Split(reader.ReadLineBytes(), 2);
-    if (fields.Field(1) == QByteArrayView("RE")) ++count;
-  }
+  while (!reader.AtEnd())
+    if (IsReceiptLine(reader.ReadLineBytes(), fields)) ++count;
   return count;
 }
 
@@ -178,22 +221,37 @@ void ReceiptAssembler::Groups::Write(QByteArrayView section, QByteArrayView key)
   target->keys.push_back(key);
 }
 
+namespace {
+// The kinds of extract line a receipt is assembled from, by their second field.
+enum LineKind : char { kOtherLine, kCzLine, kKiLine, kTkLine };
+LineKind KindOf(QByteArrayView type) {
+  if (type.size() != 2) return kOtherLine;
+  if (type[0] == 'C' && type[1] == 'Z') return kCzLine;
+  if (type[0] == 'K' && type[1] == 'I') return kKiLine;
+  if (type[0] == 'T' && type[1] == 'K') return kTkLine;
+  return kOtherLine;
+}
+}  // namespace
+
 void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
-                                const QString& receiptNo, ReceiptCells& out) {
+                                QByteArrayView receiptNo, ReceiptCells& out) {
   for (bool& w : out.written) w = false;
   rowBytes_.resize(0);
   for (auto& span : spans_) span = {0, 0};
-  auto isKind = [](const ByteFields* f, const char* kind) {
-    return f->Field(1) == QByteArrayView(kind);
+  kinds_.resize(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) kinds_[i] = KindOf(lines[i]->Field(1));
+  // Runs body for each line of the kind, with its fields, in order.
+  auto forEach = [&](char kind, auto&& body) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (kinds_[i] == kind) body(lines[i]);
   };
 
   // Column 6 and the day list: every CZ line's dispensing-fee code under its day.
   groups_.Clear();
-  for (const ByteFields* f : lines)
-    if (isKind(f, "CZ")) groups_.Write(f->Field(2), f->Field(4));
+  forEach(kCzLine, [&](const ByteFields* f) { groups_.Write(f->Field(2), f->Field(4)); });
   order_.resize(groups_.used);
   std::iota(order_.begin(), order_.end(), 0);
-  std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+  StableSort(order_, [&](int a, int b) {
     return SortsBefore(groups_.sections[a].name, groups_.sections[b].name);
   });
   days_.clear();
@@ -216,11 +274,10 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
 
   // Column 7: the addition codes of the CZ lines, days in order of first appearance.
   groups_.Clear();
-  for (const ByteFields* f : lines) {
-    if (!isKind(f, "CZ")) continue;
+  forEach(kCzLine, [&](const ByteFields* f) {
     for (int p = 5; p < f->Count(); ++p)
       if (!f->Field(p).isEmpty()) groups_.Write(f->Field(2), f->Field(p));
-  }
+  });
   if (groups_.used > 0) {
     buffer_.resize(0);
     for (int i = 0; i < groups_.used; ++i) {
@@ -244,8 +301,7 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
   kiOther_.clear();
   kiPadded_.reserve(lines.size());
   kiOther_.reserve(lines.size());
-  for (const ByteFields* f : lines) {
-    if (!isKind(f, "KI")) continue;
+  forEach(kKiLine, [&](const ByteFields* f) {
     const QByteArrayView ordinal = f->Field(2);
     if (!IsAscii(ordinal)) {
       kiOther_.push_back(KiSectionName(ordinal));
@@ -258,20 +314,19 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
       std::copy(ordinal.begin(), ordinal.end(), name.end() - ordinal.size());
       kiNames_.push_back(QByteArrayView(name.data(), 3));
     }
-  }
+  });
   for (int column = 0; column < 4; ++column) {
     groups_.Clear();
     size_t k = 0;
-    for (const ByteFields* f : lines) {
-      if (!isKind(f, "KI")) continue;
+    forEach(kKiLine, [&](const ByteFields* f) {
       const QByteArrayView section = kiNames_[k++];
       for (int p = kRanges[column].first; p <= kRanges[column].last; ++p)
         if (!f->Field(p).isEmpty()) groups_.Write(section, f->Field(p));
-    }
+    });
     if (groups_.used == 0) continue;
     order_.resize(groups_.used);
     std::iota(order_.begin(), order_.end(), 0);
-    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+    StableSort(order_, [&](int a, int b) {
       return SortsBefore(groups_.sections[a].name, groups_.sections[b].name);
     });
     buffer_.resize(0);
@@ -293,14 +348,13 @@ void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
 
   // Column 12: the summary lines.
   buffer_.resize(0);
-  for (const ByteFields* f : lines) {
-    if (!isKind(f, "TK")) continue;
+  forEach(kTkLine, [&](const ByteFields* f) {
     if (f->Count() < 4)
       throw tables::AppError(
           ReceiptError(receiptNo, QStringLiteral("TKレコードの項目が足りません。")));
     buffer_.append('|');
     buffer_.append(f->Field(3));
-  }
+  });
   Keep(7);
   out.written[7] = true;
 
@@ -330,7 +384,7 @@ void AssembleReceipts(const ExtractFile& file, tables::StringTable& table,
     group.clear();
     for (size_t i = 0; i < gathered; ++i) group.push_back(&split[i]);
     const QString receiptNo = DecodeField(split[0].Field(0));
-    assembler.Assemble(group, receiptNo, cells);
+    assembler.Assemble(group, split[0].Field(0), cells);
     const auto found = rowOf.constFind(receiptNo.toCaseFolded());
     if (found != rowOf.constEnd()) {
       for (int c = 0; c < 8; ++c)

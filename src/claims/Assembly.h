@@ -34,6 +34,9 @@ class ExtractFile {
   std::vector<std::pair<qsizetype, qsizetype>> lines_;
 };
 
+// True when the second field of an extract line is exactly "RE" (fields is scratch space).
+bool IsReceiptLine(QByteArrayView line, ByteFields& fields);
+
 // Number of lines whose second field is exactly "RE".
 int CountReceipts(const ExtractFile& file);
 int CountReceipts(const QString& extractPath);
@@ -76,7 +79,7 @@ struct ReceiptCells {
 class ReceiptAssembler {
  public:
   // Throws AppError naming receiptNo.
-  void Assemble(const std::vector<const ByteFields*>& lines, const QString& receiptNo,
+  void Assemble(const std::vector<const ByteFields*>& lines, QByteArrayView receiptNo,
                 ReceiptCells& out);
 
  private:
@@ -97,6 +100,7 @@ class ReceiptAssembler {
   QByteArray rowBytes_;                             // the row's cells, each ended by NUL
   std::pair<qsizetype, qsizetype> spans_[8] = {};   // where each cell lies in rowBytes_
   std::vector<QByteArrayView> days_;   // the day list, sorted
+  std::vector<char> kinds_;            // the kind of each line
   std::vector<int> order_;
   std::vector<QByteArrayView> kiNames_;       // section name of each KI line
   std::vector<std::array<char, 3>> kiPadded_;  // storage of short ordinals padded with zeros

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "store/TextHelpers.h"
 #include "tables/Cp932.h"
@@ -12,7 +15,7 @@ namespace claims {
 namespace {
 bool IsBlankByte(char c) { return c >= 1 && c <= ' '; }
 
-// Bytes that end an unquoted item: the comma and every byte up to the space.
+// Bytes that end an unquoted item: the comma and every byte up to the space (U+0000 included).
 struct Stops {
   bool stop[256] = {};
   constexpr Stops() {
@@ -21,33 +24,55 @@ struct Stops {
   }
 };
 constexpr Stops kStops;
+
+// The first byte from p that ends an unquoted item, or end.
+const char* NextStop(const char* p, const char* end) {
+#ifdef __SSE2__
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i comma = _mm_set1_epi8(',');
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A byte up to the space is one that subtracting the space (saturating) leaves at zero.
+    const __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, space), _mm_setzero_si128());
+    const unsigned mask =
+        unsigned(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, comma))));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
+  while (p < end && !kStops.stop[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
 }  // namespace
 
 void ByteFields::Split(QByteArrayView line, int maxFields) {
   count_ = 0;
-  unquoted_.clear();
+  if (!unquoted_.empty()) unquoted_.clear();
   const char* p = line.data();
   const char* end = p + line.size();
-  if (const void* nul = std::memchr(p, 0, line.size())) end = static_cast<const char*>(nul);
   // A line of n bytes has at most n + 1 fields.
-  const size_t limit = maxFields < 0 ? static_cast<size_t>(end - p) + 1
+  const size_t limit = maxFields < 0 ? static_cast<size_t>(line.size()) + 1
                                      : std::min(static_cast<size_t>(maxFields),
-                                                static_cast<size_t>(end - p) + 1);
+                                                static_cast<size_t>(line.size()) + 1);
   if (capacity_ < limit) {
     capacity_ = std::max(limit, capacity_ * 2);
     fields_ = std::make_unique_for_overwrite<Span[]>(capacity_);
   }
   Span* out = fields_.get();
   size_t n = 0;
+  // A NUL byte ends the line. Every scan below stops at it (it is neither blank nor a quote);
+  // the line is then done.
   auto skipBlanks = [&] {
     while (p < end && IsBlankByte(*p)) ++p;
   };
   skipBlanks();
   while (p < end && n < limit) {
-    if (*p == ',') {
+    const char c = *p;
+    if (c == '\0') break;
+    if (c == ',') {
       // An empty item, the commonest field of a claims record.
       out[n++] = {p, 0};
-    } else if (*p == '"') {
+    } else if (c == '"') {
       // A quoted item runs to the next quote that is not doubled (or to the end of the line).
       const char* start = ++p;
       bool doubled = false;
@@ -58,6 +83,10 @@ void ByteFields::Split(QByteArrayView line, int maxFields) {
             p += 2;
             continue;
           }
+          break;
+        }
+        if (*p == '\0') {
+          end = p;
           break;
         }
         ++p;
@@ -75,12 +104,12 @@ void ByteFields::Split(QByteArrayView line, int maxFields) {
       skipBlanks();
     } else {
       const char* start = p;
-      while (p < end && !kStops.stop[static_cast<unsigned char>(*p)]) ++p;
+      p = NextStop(p, end);
       out[n++] = {start, p - start};
       skipBlanks();
     }
     if (p < end && *p == ',') {
-      if (p + 1 == end && n < limit) out[n++] = {end, 0};
+      if ((p + 1 == end || p[1] == '\0') && n < limit) out[n++] = {p + 1, 0};
       ++p;
       skipBlanks();
     }
@@ -119,14 +148,26 @@ QString DecodeField(QByteArrayView field) {
 }
 
 bool FieldEquals(QByteArrayView a, QByteArrayView b) {
+  // The common start of ASCII bytes.
+  const qsizetype n = std::min(a.size(), b.size());
+  qsizetype i = 0;
+  while (i < n && a[i] == b[i] && static_cast<unsigned char>(a[i]) < 0x80) ++i;
+  if (i == n) {
+    // The shorter is all ASCII and begins the longer, which has characters more.
+    return a.size() == b.size();
+  }
+  auto upper = [](unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; };
+  const auto x = static_cast<unsigned char>(a[i]);
+  const auto y = static_cast<unsigned char>(b[i]);
+  // Two ASCII characters at the same place that differ, letter case aside.
+  if (x < 0x80 && y < 0x80 && upper(x) != upper(y)) return false;
+  if (a.size() == b.size() && std::memcmp(a.data() + i, b.data() + i, size_t(a.size() - i)) == 0)
+    return true;   // the same bytes are the same text
   if (IsAscii(a) && IsAscii(b)) {
     if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'a' && x <= 'z') x -= 32;
-      if (y >= 'a' && y <= 'z') y -= 32;
-      if (x != y) return false;
-    }
+    for (; i < a.size(); ++i)
+      if (upper(static_cast<unsigned char>(a[i])) != upper(static_cast<unsigned char>(b[i])))
+        return false;
     return true;
   }
   return DecodeField(a).compare(DecodeField(b), Qt::CaseInsensitive) == 0;

@@ -32,7 +32,8 @@ void TForm1::Button3Click() {
   if (!OpenDialog1.Execute()) return;
 
   const QString claimsPath = OpenDialog1.FileName;
-  tables::TextReader claimsFile(claimsPath);
+  // A big file's second half is read ahead at once; AtEnd takes it in at the middle.
+  claims::ClaimsFile claimsFile(claimsPath, ClaimsState);
   // A failed write would leave part of this file's lines, perhaps a cut one, in the extract
   // file: it is then put back as it was before this file, and so is the reading state.
   const qint64 extractSize = QFileInfo(extractPath).size();
@@ -54,7 +55,16 @@ void TForm1::Button3Click() {
   claims::ByteFields fields;
   QByteArray extractLine;
   int mismatch = 0;
-  while (!claimsFile.AtEnd()) {
+  // At the middle of a big file AtEnd writes the lines read ahead.
+  auto atEnd = [&] {
+    try {
+      return claimsFile.AtEnd(ClaimsState, *extractFile);
+    } catch (const tables::AppError&) {
+      undo();
+      throw;
+    }
+  };
+  while (!atEnd()) {
     const QByteArrayView line = claimsFile.ReadLineBytes();
     mismatch = 0;
     extractLine.resize(0);   // keeps the buffer

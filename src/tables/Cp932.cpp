@@ -77,11 +77,8 @@ const Tables& Get() {
 
 }  // namespace
 
-void DecodeAppend(const char* data, qsizetype size, QString& out) {
+char16_t* DecodeTo(const char* data, qsizetype size, char16_t* dst) {
   const Tables& t = Get();
-  const qsizetype start = out.size();
-  out.resize(start + size);
-  char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + start;
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   const auto* end = p + size;
   while (p < end) {
@@ -103,7 +100,14 @@ void DecodeAppend(const char* data, qsizetype size, QString& out) {
       ++p;
     }
   }
-  out.resize(dst - reinterpret_cast<char16_t*>(out.data()));
+  return dst;
+}
+
+void DecodeAppend(const char* data, qsizetype size, QString& out) {
+  const qsizetype start = out.size();
+  out.resize(start + size);
+  char16_t* begin = reinterpret_cast<char16_t*>(out.data());
+  out.resize(DecodeTo(data, size, begin + start) - begin);
 }
 
 QString Decode(const char* data, qsizetype size) {
@@ -112,17 +116,15 @@ QString Decode(const char* data, qsizetype size) {
   return out;
 }
 
-void EncodeAppend(QStringView text, QByteArray& out) {
+char* EncodeTo(QStringView text, char* dst, bool doubleQuotes) {
   const Tables& t = Get();
-  const qsizetype start = out.size();
-  out.resize(start + text.size() * 2);
-  char* dst = out.data() + start;
   const char16_t* p = text.utf16();
   const char16_t* end = p + text.size();
   while (p < end) {
     const char16_t c = *p++;
     if (c < 0x80) {
       *dst++ = static_cast<char>(c);
+      if (c == u'"' && doubleQuotes) *dst++ = '"';
       continue;
     }
     if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) ++p;   // one '?'
@@ -136,7 +138,14 @@ void EncodeAppend(QStringView text, QByteArray& out) {
       *dst++ = static_cast<char>(e & 0xFF);
     }
   }
-  out.resize(dst - out.data());
+  return dst;
+}
+
+void EncodeAppend(QStringView text, QByteArray& out) {
+  const qsizetype start = out.size();
+  out.resize(start + text.size() * 2);
+  char* const end = EncodeTo(text, out.data() + start);
+  out.resize(end - out.constData());
 }
 
 QByteArray Encode(QStringView text) {

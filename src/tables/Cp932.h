@@ -15,10 +15,15 @@ inline QString Decode(const QByteArray& bytes) { return Decode(bytes.constData()
 
 // Appends the decoded bytes to out (no reallocation when out has room).
 void DecodeAppend(const char* data, qsizetype size, QString& out);
+// Decodes to dst, which has room for one character a byte. Returns the end of the characters.
+char16_t* DecodeTo(const char* data, qsizetype size, char16_t* dst);
 
 // Encodes text. A character the code page cannot represent is written as '?' (0x3F).
 QByteArray Encode(QStringView text);
 void EncodeAppend(QStringView text, QByteArray& out);
+// Encodes text to dst, which has room for two bytes a character; with doubleQuotes every
+// double quote is written twice (so four bytes a character). Returns the end of the bytes.
+char* EncodeTo(QStringView text, char* dst, bool doubleQuotes = false);
 
 // True when the character has a code page 932 form.
 bool CanEncode(char16_t ch);

@@ -1,6 +1,10 @@
 #include "tables/StringTable.h"
 
+#include <QFileInfo>
 #include <algorithm>
+#include <cstring>
+#include <exception>
+#include <thread>
 
 #include "tables/CommaText.h"
 #include "tables/Compare.h"
@@ -124,108 +128,230 @@ void StringTable::Reset(int firstCol, int firstRow, int cols, int rows) {
   SetColCount(cols);
 }
 
-void LoadTable(StringTable& table, const QString& path) {
-  // First pass: the column count from the first line, and the number of lines.
-  int cols = 0;
-  int lines = 1;
-  QString line;
-  {
-    TextReader reader(path);
-    reader.ReadLine(line);
-    cols = int(SplitCommaText(line).size());
-    while (!reader.AtEnd()) {
-      reader.ReadLineBytes();
-      ++lines;
+namespace {
+
+// The CSV field rules on the bytes of a code page 932 line. Every character the rules look at
+// (the comma, the double quote, characters below U+0020, U+0000) is a byte below 0x40, which is
+// never the second byte of a double-byte character: the fields are those of the decoded line.
+class CsvBytes {
+ public:
+  // Splits the line into at most maxFields fields; an empty field becomes a single space.
+  void Split(QByteArrayView line, int maxFields) {
+    fields_.clear();
+    unquoted_.resize(0);
+    const char* p = line.data();
+    const char* end = p + line.size();
+    if (const void* nul = std::memchr(p, 0, size_t(line.size()))) end = static_cast<const char*>(nul);
+    auto isControl = [](char c) { return static_cast<unsigned char>(c) < 32; };
+    while (p < end && isControl(*p)) ++p;
+    while (p < end && int(fields_.size()) < maxFields) {
+      QByteArrayView field;
+      if (*p == '"') {
+        // A quoted field runs to the next single quote (or to the end of the line); a pair of
+        // quotes inside stands for one.
+        const char* start = ++p;
+        bool doubled = false;
+        for (;;) {
+          const void* q = std::memchr(p, '"', size_t(end - p));
+          p = q ? static_cast<const char*>(q) : end;
+          if (p + 1 < end && p[1] == '"') {
+            doubled = true;
+            p += 2;
+            continue;
+          }
+          break;
+        }
+        field = QByteArrayView(start, p - start);
+        if (doubled) field = Unquote(field, line.size());
+        if (p < end) ++p;
+      } else {
+        const char* start = p;
+        while (p < end && *p != ',' && !isControl(*p)) ++p;
+        field = QByteArrayView(start, p - start);
+      }
+      fields_.push_back(field.isEmpty() ? QByteArrayView(" ") : field);
+      while (p < end && isControl(*p)) ++p;
+      if (p < end && *p == ',') {
+        ++p;
+        while (p < end && isControl(*p)) ++p;
+      }
     }
   }
-  table.Reset(0, 0, cols, lines);
+  const QByteArrayView* Fields() const { return fields_.data(); }
+  int Count() const { return int(fields_.size()); }
 
-  // Second pass: row 0 by comma text, every further row by the CSV field rules.
-  TextReader reader(path);
-  reader.ReadLine(line);
-  table.SetRowCommaText(0, line);
-  QStringList fields;
-  fields.reserve(table.ColCount());
+ private:
+  // The field with each pair of quotes made one, kept in storage sized for the whole line so
+  // that the fields already taken stay where they are.
+  QByteArrayView Unquote(QByteArrayView field, qsizetype lineSize) {
+    if (unquoted_.capacity() < lineSize) unquoted_.reserve(lineSize);
+    const qsizetype start = unquoted_.size();
+    for (qsizetype i = 0; i < field.size(); ++i) {
+      unquoted_.append(field[i]);
+      if (field[i] == '"') ++i;
+    }
+    return QByteArrayView(unquoted_.constData() + start, unquoted_.size() - start);
+  }
+  std::vector<QByteArrayView> fields_;
+  QByteArray unquoted_;
+};
+
+// Fills rows from firstRow on (row 0 is never filled here) with the lines of bytes from..to of
+// the file; the header line is skipped when the range starts the file.
+void FillRows(StringTable& table, const QString& path, qint64 from, qint64 to, int firstRow) {
+  TextReader reader(path, from, to);
+  if (from == 0) reader.ReadLineBytes();
+  CsvBytes csv;
   // A row's cells share one buffer: one allocation a row, and the row's texts side by side for
   // the queries that read the table row after row.
-  SharedTexts shared;
   std::vector<QString> cells(size_t(table.ColCount()));
-  for (int row = 1; row < table.RowCount() && !reader.AtEnd(); ++row) {
-    reader.ReadLine(line);
-    SplitCsvFields(line, fields, table.ColCount());
-    for (const QString& field : fields) shared.Add(field);
-    shared.MoveTo(cells.data());
-    for (qsizetype c = 0; c < fields.size(); ++c) table.SetCell(int(c), row, std::move(cells[c]));
+  for (int row = std::max(1, firstRow); row < table.RowCount() && !reader.AtEnd(); ++row) {
+    csv.Split(reader.ReadLineBytes(), table.ColCount());
+    DecodeSharedCells(csv.Fields(), csv.Count(), cells.data());
+    for (int c = 0; c < csv.Count(); ++c) table.SetCell(c, row, std::move(cells[size_t(c)]));
   }
+}
+
+}  // namespace
+
+void LoadTable(StringTable& table, const QString& path, qint64 twoHalvesFrom) {
+  // The column count from the first line; then the lines are counted (and, in a big file, a
+  // line near the middle found) before the table is touched.
+  QString header;
+  {
+    TextReader reader(path);
+    reader.ReadLine(header);
+  }
+  const int cols = int(SplitCommaText(header).size());
+  const qint64 size = QFileInfo(path).size();
+  const LineCount count = CountLines(path, size >= twoHalvesFrom ? size / 2 : -1);
+  table.Reset(0, 0, cols, int(std::max<qint64>(1, count.lines)));
+  // Row 0 by comma text, every further row by the CSV field rules.
+  table.SetRowCommaText(0, header);
+  if (count.splitOffset <= 0) {
+    FillRows(table, path, 0, -1, 0);
+    return;
+  }
+  // Two halves at once. A failure in the second half leaves the rows of the first filled, as
+  // reading in one pass would; a failure in the first empties the rows of the second again.
+  const int secondRow = int(count.linesBeforeSplit);
+  std::exception_ptr secondError;
+  std::thread worker([&] {
+    try {
+      FillRows(table, path, count.splitOffset, -1, secondRow);
+    } catch (...) {
+      secondError = std::current_exception();
+    }
+  });
+  try {
+    FillRows(table, path, 0, count.splitOffset, 0);
+  } catch (...) {
+    worker.join();
+    for (int row = secondRow; row < table.RowCount(); ++row) table.ClearRow(row);
+    throw;
+  }
+  worker.join();
+  if (secondError) std::rethrow_exception(secondError);
 }
 
 namespace {
 
-// One table row as a line of the file, CR LF included.
-void AppendRowLine(const StringTable& table, int row, bool quote, QByteArray& out) {
-  for (int col = 0; col < table.ColCount(); ++col) {
-    if (col > 0) out.append(',');
-    const QString& cell = table.Cell(col, row);
-    if (!quote) {
-      cp932::EncodeAppend(cell, out);
-      continue;
+// Rows first..last as lines of the file, CR LF included, appended to out.
+void AppendRowLines(const StringTable& table, int first, int last, bool quote, QByteArray& out) {
+  const int cols = table.ColCount();
+  for (int row = first; row < last; ++row) {
+    // Room for the longest the row can be: a character takes two bytes, four when it is a
+    // quote written doubled.
+    qsizetype room = 2 + cols * 3;
+    for (int col = 0; col < cols; ++col) room += table.Cell(col, row).size() * (quote ? 4 : 2);
+    const qsizetype start = out.size();
+    if (out.capacity() < start + room) out.reserve(std::max(start + room, out.capacity() * 2));
+    out.resize(start + room);
+    char* p = out.data() + start;
+    for (int col = 0; col < cols; ++col) {
+      if (col > 0) *p++ = ',';
+      // An inner quote is doubled so that the file reads back as it was written.
+      if (quote) *p++ = '"';
+      p = cp932::EncodeTo(table.Cell(col, row), p, quote);
+      if (quote) *p++ = '"';
     }
-    // An inner quote is doubled so that the file reads back as it was written.
-    out.append('"');
-    if (cell.contains(u'"')) {
-      QString doubled = cell;
-      doubled.replace(u'"', QStringLiteral("\"\""));
-      cp932::EncodeAppend(doubled, out);
-    } else {
-      cp932::EncodeAppend(cell, out);
-    }
-    out.append('"');
+    *p++ = '\r';
+    *p++ = '\n';
+    out.resize(p - out.constData());
   }
-  out.append("\r\n", 2);
 }
 
 }  // namespace
 
 void SaveTable(const StringTable& table, int firstRow, bool quote, const QString& path,
-               FileMode mode) {
+               FileMode mode, int twoHalvesFrom) {
   if (path.isEmpty()) return;
   TextFileWriter writer(path, mode);
-  QByteArray line;
-  for (int row = std::max(0, firstRow); row < table.RowCount(); ++row) {
-    line.resize(0);
-    AppendRowLine(table, row, quote, line);
-    writer.WriteBytes(line);
+  const int first = std::max(0, firstRow);
+  const int rows = table.RowCount();
+  // A big table: the second half is encoded on another thread while the first half is
+  // encoded and written, then written after it.
+  const int middle = rows - first >= twoHalvesFrom ? first + (rows - first) / 2 : rows;
+  QByteArray secondHalf;
+  std::thread worker;
+  if (middle < rows)
+    worker = std::thread([&] { AppendRowLines(table, middle, rows, quote, secondHalf); });
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  } join{worker};
+  // Blocks of rows, each handed to the file once it holds a megabyte.
+  constexpr qsizetype kBlock = qsizetype(1) << 20;
+  QByteArray block;
+  block.reserve(kBlock + 4096);
+  for (int row = first; row < middle; ++row) {
+    AppendRowLines(table, row, row + 1, quote, block);
+    if (block.size() >= kBlock || row + 1 == middle) {
+      writer.WriteBytes(block);
+      block.resize(0);
+    }
+  }
+  if (worker.joinable()) {
+    worker.join();
+    writer.WriteBytes(secondHalf);
   }
   writer.Commit();
 }
 
 void DecodeSharedCells(const QByteArrayView* cells, int count, QString* out,
                        qsizetype maxChars) {
+  // Decoding never takes more characters than bytes; each slice is ended by U+0000 like any
+  // other string.
   qsizetype total = count;
   for (int i = 0; i < count; ++i) total += cells[i].size();
-  QString buffer;
-  buffer.reserve(total);   // decoding never takes more characters than bytes
-  std::vector<std::pair<qsizetype, qsizetype>> spans(static_cast<size_t>(count));
+  QString buffer(total, Qt::Uninitialized);
+  char16_t* const begin = reinterpret_cast<char16_t*>(buffer.data());
+  char16_t* p = begin;
+  // Where each slice starts (and, after it, the next): on the stack for rows of usual width.
+  qsizetype local[33];
+  std::vector<qsizetype> heap;
+  if (count > 32) heap.resize(size_t(count) + 1);
+  qsizetype* starts = count > 32 ? heap.data() : local;
   for (int i = 0; i < count; ++i) {
-    const qsizetype start = buffer.size();
-    cp932::DecodeAppend(cells[i].data(), cells[i].size(), buffer);
-    qsizetype size = buffer.size() - start;
-    if (maxChars >= 0 && size > maxChars) {
-      buffer.truncate(start + maxChars);
-      size = maxChars;
-    }
-    buffer.append(QChar(u'\0'));   // each slice is ended like any other string
-    spans[i] = {start, size};
+    starts[i] = p - begin;
+    char16_t* end = cp932::DecodeTo(cells[i].data(), cells[i].size(), p);
+    if (maxChars >= 0 && end - p > maxChars) end = p + maxChars;
+    *end = u'\0';
+    p = end + 1;
   }
+  starts[count] = p - begin;
+  buffer.truncate(p - begin);
   QString::DataPointer& data = buffer.data_ptr();
   for (int i = 0; i < count; ++i) {
-    if (spans[i].second == 0) {
+    const qsizetype size = starts[i + 1] - starts[i] - 1;
+    if (size == 0) {
       out[i] = QString();
       continue;
     }
     data.d_ptr()->ref();
-    out[i] = QString(QString::DataPointer(data.d_ptr(), data.data() + spans[i].first,
-                                          spans[i].second));
+    out[i] = QString(QString::DataPointer(data.d_ptr(), data.data() + starts[i], size));
   }
 }
 

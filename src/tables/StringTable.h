@@ -80,12 +80,17 @@ class SharedTexts {
 // LoadTable: the table is replaced by the file's contents. The first line gives row 0 by comma
 // text and the column count; every further line gives a row by the CSV field rules.
 // Throws the file errors of TextReader. A table being loaded keeps the rows filled so far.
-void LoadTable(StringTable& table, const QString& path);
+// A file of twoHalvesFrom bytes or more is read in two halves at once, with the same result.
+inline constexpr qint64 kLoadInTwoHalvesFrom = 4 << 20;
+void LoadTable(StringTable& table, const QString& path,
+               qint64 twoHalvesFrom = kLoadInTwoHalvesFrom);
 
 // SaveTable: the rows from firstRow to the last, each cell enclosed in double quotes when
 // quote is true (an inner double quote written doubled), joined with commas, one line a row.
-// The file is replaced atomically. An empty path writes nothing.
+// The file is replaced atomically. An empty path writes nothing. From twoHalvesFrom rows on,
+// two halves of the rows are encoded at once, with the same result.
+inline constexpr int kSaveInTwoHalvesFrom = 20000;
 void SaveTable(const StringTable& table, int firstRow, bool quote, const QString& path,
-               FileMode mode = FileMode::Normal);
+               FileMode mode = FileMode::Normal, int twoHalvesFrom = kSaveInTwoHalvesFrom);
 
 }  // namespace tables

@@ -45,6 +45,20 @@ TEST(ByteFields, SplitLikeTheDecodedText) {
   }
 }
 
+// Fields compare as their decoded texts do, letter case ignored.
+TEST(ByteFields, FieldEqualsLikeTheDecodedTexts) {
+  const QByteArray fields[] = {
+      "", "A100", "a100", "A101", "10", "100", "1", "abc", "ABD", "a,b", "A,B",
+      "\x82\x60", "\x82\x81",              // full-width Ａ and ａ
+      "\x82", "\x82\xA0", "1\x82\xA0", "1\x82\xA1", "x\x82", "X\x82", "\xB1", "\x81\x40",
+  };
+  for (const QByteArray& a : fields)
+    for (const QByteArray& b : fields)
+      EXPECT_EQ(claims::FieldEquals(a, b),
+                claims::DecodeField(a).compare(claims::DecodeField(b), Qt::CaseInsensitive) == 0)
+          << a.toHex().toStdString() << " " << b.toHex().toStdString();
+}
+
 TEST(ExtractRecord, TurnsEachHandledRecordIntoItsExtractLine) {
   claims::ReadState state;
   state.receiptCounter = 6;
@@ -294,10 +308,10 @@ TEST_F(Completion, OnePassGivesTheTableOfThreePasses) {
   }
 }
 
-// A month of many receipts, assembled in two halves at once.
-QString Month(int receipts) {
+// A month of many receipts, assembled in two halves at once; numbers from first on.
+QString Month(int receipts, qint64 first = 1) {
   QString text;
-  for (int n = 1; n <= receipts; ++n) {
+  for (qint64 n = first; n < first + receipts; ++n) {
     const QString no = QString::number(n);
     text += no + u",RE,42405,患者"_qs + no + u",3450101,医療機関\r\n"_qs;
     text += no + u",CZ,0"_qs + QString::number(1 + n % 9) + u",1,A100,,B"_qs + no + u",,,,,,,,,\r\n"_qs;
@@ -324,6 +338,14 @@ TEST_F(Completion, TwoHalvesGiveTheTableOfThreePasses) {
     Complete(month + extra, 0);
     ExpectTheTableOfThreePasses();
   }
+  // In the first half: Ctrl+Z, which ends the file there, and stray CRs.
+  const QString head[] = {u"\x1A"_qs, u"\r"_qs, u"100,TK,1,\r前\r\n"_qs};
+  for (const QString& extra : head) {
+    SCOPED_TRACE(extra.toStdString());
+    Complete(Month(100) + extra + Month(400, 101), 0);
+    ExpectTheTableOfThreePasses();
+  }
+  EXPECT_EQ(table.Cell(12, 100), u"摘要100|前"_qs);
   try {
     Complete(month + u"x,TK,1,後\r\n"_qs, 0);
     ADD_FAILURE() << "completed";
@@ -333,6 +355,38 @@ TEST_F(Completion, TwoHalvesGiveTheTableOfThreePasses) {
   // Every row is filled and every receipt before the bad line assembled.
   EXPECT_EQ(table.Cell(2, 500), u"患者500"_qs);
   EXPECT_EQ(table.Cell(12, 499), u"摘要499"_qs);
+}
+
+TEST_F(Completion, TwoHalvesWithLongAndSignedReceiptNumbers) {
+  // Numbers longer than eight digits, and numbers written with a sign or leading zeros: a
+  // receipt goes to the first row whose text is its own number's text.
+  const QString months[] = {
+      Month(300, 1000000000),
+      Month(150) + u"+151,RE,42405,符号,3450101,Ｘ\r\n+151,TK,1,符\r\n"
+                   "0152,RE,42405,零,3450101,Ｘ\r\n152,TK,1,零\r\n"_qs + Month(150, 153),
+      Month(150) + u"1234567890,RE,42405,長,3450101,Ｘ\r\n"_qs + Month(150, 151) +
+          u"1234567890,RE,42405,長二,3450101,Ｘ\r\n1234567890,TK,1,長\r\n"_qs,
+  };
+  for (const QString& month : months) {
+    Complete(month, 0);
+    ExpectTheTableOfThreePasses();
+  }
+  EXPECT_EQ(table.Cell(12, 151), u"長"_qs);
+}
+
+TEST(IsReceiptLine, DecidesAsTheSecondFieldDoes) {
+  const QByteArray lines[] = {
+      "1,RE,a", "1,RE", "1,RE,", "12,RE ,x", "1,REX,a", "1,R,a", "1,RF", "1,re,a", "1,CZ,RE",
+      "1,\"RE\",a", "1, RE,a", "1,,RE", "1,\tRE", "x,RE,a", ",RE,a", "1 ,RE", "1,RE\"x",
+      QByteArray("1,RE\0x", 6), QByteArray("1,R\0E", 5), "1,\x82\xA0,RE", "",
+      "\"1\",RE", "1,"};
+  claims::ByteFields fields;
+  claims::ByteFields scratch;
+  for (const QByteArray& line : lines) {
+    fields.Split(line);
+    EXPECT_EQ(claims::IsReceiptLine(line, scratch), fields.Field(1) == QByteArrayView("RE"))
+        << line.toStdString();
+  }
 }
 
 TEST_F(Completion, AfterBadDataEveryRowIsStillFilled) {

@@ -172,6 +172,53 @@ TEST(LoadTable, CellsOfARowChangeOneByOne) {
   EXPECT_EQ(t.Row(1), L({"x!", "yy", "zzz"}));
 }
 
+TEST(LoadTable, BigFileInTwoHalvesGivesTheRowsOfOnePass) {
+  // A file of plain rows with one odd line put before, at and after the middle, where the
+  // file is split; the two halves must give the table that one pass gives.
+  const std::pair<const char*, QByteArray> oddLines[] = {
+      {"lone CRs", "\r1\r,2\r\r\n"},
+      {"Ctrl+Z where a line begins", "\x1A" "9,9\r\n"},
+      {"Ctrl+Z mid-line", "7,\x1A" "8\r\n"},
+      {"doubled quotes and commas", "\"a\"\"b,c\",\"\"\"\",\"\",x\r\n"},
+      {"NUL ends the line", "ab\0cd,e\r\nf,g\r\n"},
+      {"control characters and spaces", "\t1 ,\x01 2 ,, \r\n"},
+      {"lead byte before a comma", "\x82,\x82\xA0,\x82\r\n"},
+      {"more and fewer fields", "1,2,3,4,5\r\n1\r\n\r\n"},
+      {"LF alone", "p,q\nr,s\n"},
+  };
+  TempProgramFolder folder;
+  const QString path = folder.PathOf(QStringLiteral("big.dat"));
+  auto cellsOf = [](const StringTable& t) {
+    std::vector<QStringList> rows = Rows(t);
+    for (int r = 0; r < t.RowCount(); ++r)
+      for (int c = 0; c < t.ColCount(); ++c)
+        if (t.Cell(c, r).isNull()) rows[size_t(r)][c] = QStringLiteral("<null>");
+    return rows;
+  };
+  for (const auto& [name, odd] : oddLines) {
+    for (int at : {1, 12, 19, 20, 21, 22, 30, 40}) {
+      QByteArray bytes = "No,\x8E\x81\x96\xBC,x\r\n";
+      for (int i = 1; i <= 40; ++i) {
+        if (i == at) bytes += odd;
+        bytes += "\"" + QByteArray::number(i) + "\",\"\x8E\x52\x93\x63 " + QByteArray::number(i * 7) +
+                 "\",\r\n";
+      }
+      bytes += "end,\x82\xA0";   // no line end
+      folder.Write(QStringLiteral("big.dat"), bytes);
+      StringTable onePass = Filled(4, 4);
+      StringTable halves = Filled(4, 4);
+      LoadTable(onePass, path, bytes.size() + 1);
+      LoadTable(halves, path, 0);
+      ASSERT_EQ(cellsOf(halves), cellsOf(onePass)) << name << " at line " << at;
+    }
+  }
+  // The plain rows themselves, read back as written.
+  StringTable t;
+  LoadTable(t, path, 0);
+  EXPECT_EQ(t.Row(5), L({"5", "山田 35", ""}));   // a comma at the end adds no field
+  EXPECT_EQ(t.Row(t.RowCount() - 1), L({"end", "あ", ""}));
+}
+
 TEST(SharedTexts, TextsShareOneBufferEachEndedAndOnItsOwnWhenChanged) {
   QString out[5];
   {
@@ -202,6 +249,26 @@ TEST(SharedTexts, TextsShareOneBufferEachEndedAndOnItsOwnWhenChanged) {
   out[4].append(U("yz"));
   EXPECT_EQ(out[4], U("xyz"));
   EXPECT_EQ(out[4].utf16()[3], 0);
+}
+
+TEST(DecodeSharedCells, DecodesEachCellIntoOneBufferCutAtTheLongest) {
+  const QByteArray bytes[] = {"12345", "", "\x8E\x52\x93\x63\x81\x40\x82", "abcdefg", "\xFB\xFC"};
+  QByteArrayView cells[5];
+  for (int i = 0; i < 5; ++i) cells[i] = bytes[i];
+  QString out[5];
+  DecodeSharedCells(cells, 5, out);
+  EXPECT_EQ(QStringList(std::begin(out), std::end(out)),
+            L({"12345", "", "山田　\xEF\xBF\xBD", "abcdefg", "髙"}));
+  EXPECT_TRUE(out[1].isNull());
+  EXPECT_EQ(out[2].constData(), out[0].constData() + 7);   // side by side, each ended
+  for (const QString& text : out) EXPECT_EQ(text.utf16()[text.size()], 0);
+  out[3][0] = QChar(u'A');   // a change touches only its own cell
+  EXPECT_EQ(out[3], U("Abcdefg"));
+  EXPECT_EQ(out[4], U("髙"));
+
+  DecodeSharedCells(cells, 5, out, 3);
+  EXPECT_EQ(QStringList(std::begin(out), std::end(out)), L({"123", "", "山田　", "abc", "髙"}));
+  EXPECT_EQ(out[3].utf16()[3], 0);
 }
 
 TEST(SharedTexts, EachMoveStartsANewBuffer) {
@@ -262,6 +329,28 @@ TEST(SaveTable, RoundTripKeepsSizeAndTextsWithEmptyCellsAsSpaces) {
       const QString want = t.Cell(c, r).isEmpty() ? QStringLiteral(" ") : t.Cell(c, r);
       EXPECT_EQ(back.Cell(c, r), want) << c << "," << r;
     }
+}
+
+TEST(SaveTable, TwoHalvesWriteTheBytesOfOnePass) {
+  TempProgramFolder folder;
+  const QStringList texts = L({"", "\"", "a,b", "髙﨑～①", "😀é", "x\"\"y", "ｶﾞ 空白　", "12345"});
+  for (int rows : {1, 2, 3, 4, 7, 300}) {
+    StringTable t;
+    t.Reset(0, 0, 3, rows);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < 3; ++c) t.SetCell(c, r, texts[(r * 3 + c * 5) % texts.size()]);
+    for (int firstRow : {0, 1, 5})
+      for (bool quote : {true, false}) {
+        SaveTable(t, firstRow, quote, folder.PathOf(QStringLiteral("one.dat")), FileMode::Normal,
+                  rows + 1);
+        SaveTable(t, firstRow, quote, folder.PathOf(QStringLiteral("two.dat")), FileMode::Normal,
+                  1);
+        const QByteArray one = folder.Read(QStringLiteral("one.dat"));
+        EXPECT_EQ(folder.Read(QStringLiteral("two.dat")), one)
+            << rows << " rows from " << firstRow << (quote ? " quoted" : "");
+        EXPECT_EQ(one.count("\r\n"), std::max(0, rows - firstRow));
+      }
+  }
 }
 
 TEST(SaveTable, LongLineIsWrittenWholeAndPrivateFilesAre0600) {

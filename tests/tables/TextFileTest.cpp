@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QStringList>
+#include <algorithm>
+#include <vector>
 
 #include "Printers.h"
 #include "support/TempFolder.h"
@@ -130,6 +132,85 @@ TEST(TextReader, LongLinesAndManyLinesAcrossBufferBoundaries) {
   for (qsizetype i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i;
 }
 
+// Files whose line ends, lone CRs and Ctrl+Z fall at every place a split can take.
+static std::vector<std::pair<const char*, QByteArray>> ShapesForSplitting() {
+  return {
+      {"empty", ""},
+      {"one line end", "\n"},
+      {"no line end", "abc"},
+      {"CR LF lines", "ab\r\ncd\r\n\r\nef\r\n"},
+      {"last line open", "ab\ncd\nef"},
+      {"lone CRs", "\ra\rb\r\n\r\rc\n\rd\r"},
+      {"Ctrl+Z mid-line", "ab\ncd\x1A" "ef\ngh\n"},
+      {"Ctrl+Z where a line begins", "ab\ncd\n\x1A" "ef\n"},
+      {"Ctrl+Z first", "\x1A" "ab\n"},
+      {"double-byte text", "\x82\xA0,\x82\n\x81\x40\r\n\x82"},
+  };
+}
+
+TEST(CountLines, CountsTheLinesTheReaderGivesAndSplitsWhereALineBegins) {
+  TempProgramFolder folder;
+  const QString path = folder.PathOf(QStringLiteral("s.txt"));
+  for (const auto& [name, bytes] : ShapesForSplitting()) {
+    folder.Write(QStringLiteral("s.txt"), bytes);
+    // Where each line begins, as the reader goes.
+    std::vector<qint64> starts;
+    {
+      TextReader reader(path);
+      while (!reader.AtEnd()) {
+        starts.push_back(reader.Offset());
+        reader.ReadLineBytes();
+      }
+    }
+    EXPECT_EQ(CountLines(path).lines, qint64(starts.size())) << name;
+    EXPECT_EQ(CountLines(path).splitOffset, -1) << name;
+    for (qint64 near = 0; near <= bytes.size() + 1; ++near) {
+      const LineCount count = CountLines(path, near);
+      const auto first = std::lower_bound(starts.begin(), starts.end(), near);
+      SCOPED_TRACE(testing::Message() << name << ", split near " << near);
+      EXPECT_EQ(count.lines, qint64(starts.size()));
+      if (first == starts.end()) {
+        EXPECT_EQ(count.splitOffset, -1);
+      } else {
+        EXPECT_EQ(count.splitOffset, *first);
+        EXPECT_EQ(count.linesBeforeSplit, first - starts.begin());
+      }
+    }
+  }
+}
+
+TEST(LineStartAfter, FindsTheFirstLineFeedFromTheByteBefore) {
+  TempProgramFolder folder;
+  folder.Write(QStringLiteral("l.txt"), "ab\ncd\r\n\nx");
+  const QString path = folder.PathOf(QStringLiteral("l.txt"));
+  // Lines begin at 0, 3, 7 and 8.
+  const qint64 expected[] = {0, 3, 3, 3, 7, 7, 7, 7, 8, -1, -1};
+  for (qint64 near = 0; near < qint64(std::size(expected)); ++near)
+    EXPECT_EQ(LineStartAfter(path, near), expected[near]) << near;
+  folder.Write(QStringLiteral("l.txt"), "ab\n");   // nothing begins after the last line feed
+  EXPECT_EQ(LineStartAfter(path, 1), -1);
+}
+
+TEST(TextReader, TwoRangesSplitWhereALineBeginsReadAsTheWholeFile) {
+  TempProgramFolder folder;
+  const QString path = folder.PathOf(QStringLiteral("s.txt"));
+  for (const auto& [name, bytes] : ShapesForSplitting()) {
+    folder.Write(QStringLiteral("s.txt"), bytes);
+    const QStringList whole = ReadAll(path);
+    for (qint64 near = 0; near <= bytes.size(); ++near) {
+      const LineCount count = CountLines(path, near);
+      if (count.splitOffset < 0) continue;
+      QStringList halves;
+      TextReader first(path, 0, count.splitOffset);
+      while (!first.AtEnd()) halves.append(first.ReadLine());
+      EXPECT_EQ(first.Offset(), count.splitOffset) << name;
+      TextReader second(path, count.splitOffset, -1);
+      while (!second.AtEnd()) halves.append(second.ReadLine());
+      EXPECT_EQ(halves, whole) << name << ", split at " << count.splitOffset;
+    }
+  }
+}
+
 TEST(TextReader, MissingFileCannotBeOpened) {
   TempProgramFolder folder;
   try {
@@ -189,6 +270,21 @@ TEST(TextFileWriter, FolderThatIsAFileCannotBeWritten) {
   } catch (const AppError& e) {
     EXPECT_EQ(e.Message(), U("ファイル %1 に書き込めません。").arg(path));
   }
+}
+
+TEST(TextAppender, BlocksOfBytesKeepTheirPlaceAmongTheLines) {
+  TempProgramFolder folder;
+  folder.Write(QStringLiteral("a.txt"), "old\r\n");
+  const QByteArray big = QByteArray("x\r\n").repeated(400 * 1024);   // over a megabyte
+  {
+    TextAppender appender(folder.PathOf(QStringLiteral("a.txt")));
+    appender.WriteRawLine("a");
+    appender.WriteBytes(big);
+    appender.WriteBytes("b\r\n");
+    appender.WriteRawLine("c");
+    appender.Close();
+  }
+  EXPECT_EQ(folder.Read(QStringLiteral("a.txt")), "old\r\na\r\n" + big + "b\r\nc\r\n");
 }
 
 TEST(TextAppender, AppendsAfterCuttingCtrlZAmongTheLast128Bytes) {
