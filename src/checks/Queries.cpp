@@ -84,7 +84,7 @@ class TextIndex {
 
   static quint64 Load(const char* bytes, size_t n) {
     quint64 word = 0;
-    std::memcpy(&word, bytes, n);
+    if (n > 0) std::memcpy(&word, bytes, n);
     return word;
   }
 

@@ -29,7 +29,7 @@ bool NeedsQuotes(QByteArrayView item) {
 // quotes). Returns the end.
 char* WriteCommaItem(QByteArrayView item, char* p) {
   if (!NeedsQuotes(item)) {
-    std::memcpy(p, item.data(), size_t(item.size()));
+    if (!item.isEmpty()) std::memcpy(p, item.data(), size_t(item.size()));
     return p + item.size();
   }
   *p++ = '"';

@@ -49,6 +49,7 @@ class LineWriter {
   LineWriter& operator=(const LineWriter&) = delete;
 
   void Put(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return;   // an empty view may have no data at all
     std::memcpy(p_, bytes.data(), static_cast<size_t>(bytes.size()));
     p_ += bytes.size();
   }

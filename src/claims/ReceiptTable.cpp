@@ -73,7 +73,7 @@ class RowIndex {
   };
   static quint64 Pack(QByteArrayView number) {
     quint64 key = 0;
-    std::memcpy(&key, number.data(), size_t(number.size()));
+    if (!number.isEmpty()) std::memcpy(&key, number.data(), size_t(number.size()));
     return key;
   }
   // The slot of the key, or the empty slot where it would go.
@@ -112,7 +112,7 @@ class RowsBuilder {
     Slot& slot = slots_[used_];
     // A copy: the reader's buffer moves on before the receipt is assembled.
     slot.copy.resize(line.size());
-    std::memcpy(slot.copy.data(), line.data(), size_t(line.size()));
+    if (!line.isEmpty()) std::memcpy(slot.copy.data(), line.data(), size_t(line.size()));
     line = slot.copy;
     ByteFields& fields = slot.fields;
     fields.Split(line);
