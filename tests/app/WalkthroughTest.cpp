@@ -21,7 +21,7 @@
 #include "store/TextHelpers.h"
 #include "support/WindowFixture.h"
 #include "tables/Cp932.h"
-#include "tables/Printers.h"
+#include "support/Texts.h"
 #include "ui/CheckListBox.h"
 #include "ui/RichEdit.h"
 #include "ui/StringGrid.h"

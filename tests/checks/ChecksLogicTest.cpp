@@ -11,7 +11,7 @@
 #include "checks/Detail.h"
 #include "checks/Queries.h"
 #include "tables/AppError.h"
-#include "tables/Printers.h"
+#include "support/Texts.h"
 #include "tables/StringTable.h"
 
 using namespace Qt::StringLiterals;

@@ -15,7 +15,7 @@
 
 #include "claims/ClaimsRecords.h"
 #include "support/WindowFixture.h"
-#include "tables/Printers.h"
+#include "support/Texts.h"
 #include "ui/CheckListBox.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"

@@ -2,18 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "master/MasterImport.h"
-#include "master/Printers.h"
+#include "support/Texts.h"
 #include "tables/Compare.h"
 
 using tables::StringTable;
 
 namespace {
 
-QStringList L(std::initializer_list<const char*> items) {
-  QStringList out;
-  for (const char* item : items) out.append(QString::fromUtf8(item));
-  return out;
-}
 
 // An import table whose rows hold the given kana names at position 6, and the row index as
 // the code at position 2.

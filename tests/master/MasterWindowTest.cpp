@@ -5,7 +5,7 @@
 
 #include "claims/ClaimsRecords.h"
 #include "master/MasterFiles.h"
-#include "master/Printers.h"
+#include "support/Texts.h"
 #include "support/WindowFixture.h"
 
 using testing_support::MasterAct;

@@ -5,7 +5,7 @@
 
 #include "memo/MemoEntry.h"
 #include "memo/PageRect.h"
-#include "ui/QtPrinters.h"
+#include "support/Texts.h"
 
 using namespace Qt::StringLiterals;
 

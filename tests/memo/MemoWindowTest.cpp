@@ -24,7 +24,7 @@
 #include "support/WindowFixture.h"
 #include "support/WriteLimit.h"
 #include "tables/AppError.h"
-#include "ui/QtPrinters.h"
+#include "support/Texts.h"
 
 using namespace Qt::StringLiterals;
 using testing_support::Sjis;

@@ -1,7 +1,7 @@
 // The check settings' value texts: what a save writes and how saved values mark the rows.
 #include <gtest/gtest.h>
 
-#include "master/Printers.h"
+#include "support/Texts.h"
 #include "settings/CheckSettings.h"
 
 using tables::StringTable;
@@ -14,7 +14,6 @@ struct Row {
   const char* keyword;
 };
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A settings table with a heading row and the given rows.
 StringTable Table(const std::vector<Row>& rows) {

@@ -12,7 +12,7 @@
 #include <map>
 
 #include "master/MasterFiles.h"
-#include "master/Printers.h"
+#include "support/Texts.h"
 #include "support/WindowFixture.h"
 #include "ui/StringGrid.h"
 

@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Texts.h"
 #include "store/GroupDict.h"
 
 using store::GroupDict;
 
 namespace {
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-QStringList L(std::initializer_list<const char*> items) {
-  QStringList out;
-  for (const char* item : items) out.append(U(item));
-  return out;
-}
 }  // namespace
 
 TEST(GroupDict, KeysKeepTheOrderOfFirstWriting) {

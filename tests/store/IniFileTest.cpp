@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Texts.h"
 #include "store/IniFile.h"
 #include "support/TempFolder.h"
 #include "tables/AppError.h"
@@ -12,7 +12,6 @@ using testing_support::TempProgramFolder;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class IniFileTest : public ::testing::Test {
  protected:

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Texts.h"
 #include "store/Paths.h"
 #include "support/TempFolder.h"
 #include "tables/AppError.h"
@@ -9,7 +9,6 @@ using namespace store;
 using testing_support::TempProgramFolder;
 
 namespace {
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 }  // namespace
 
 TEST(Paths, FilesOfTheProgramFolder) {

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "Printers.h"
+#include "support/Texts.h"
 #include "store/TextHelpers.h"
 #include "tables/AppError.h"
 
 using namespace store;
 
 namespace {
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString ErrorOf(const std::function<void()>& call) {
   try {

@@ -5,18 +5,12 @@
 #include <QRandomGenerator>
 #include <algorithm>
 
-#include "Printers.h"
+#include "support/Texts.h"
 #include "tables/Compare.h"
 
 using namespace tables;
 
 namespace {
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-QStringList L(std::initializer_list<const char*> items) {
-  QStringList out;
-  for (const char* item : items) out.append(U(item));
-  return out;
-}
 int Sign(int v) { return (v > 0) - (v < 0); }
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <csignal>
 
-#include "Printers.h"
+#include "support/Texts.h"
 #include "support/TempFolder.h"
 #include "support/WriteLimit.h"
 #include "tables/AppError.h"
@@ -16,13 +16,7 @@ using testing_support::TempProgramFolder;
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QStringList L(std::initializer_list<const char*> items) {
-  QStringList out;
-  for (const char* item : items) out.append(U(item));
-  return out;
-}
 
 std::vector<QStringList> Rows(const StringTable& t) {
   std::vector<QStringList> rows;

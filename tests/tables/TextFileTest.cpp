@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Printers.h"
+#include "support/Texts.h"
 #include "support/TempFolder.h"
 #include "tables/AppError.h"
 #include "tables/TextFile.h"
@@ -22,7 +22,6 @@ QStringList ReadAll(const QString& path) {
   return lines;
 }
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
 

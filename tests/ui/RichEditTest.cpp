@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <csignal>
 
-#include "QtPrinters.h"
+#include "support/Texts.h"
 #include "support/WriteLimit.h"
 #include "support/TempFolder.h"
 #include "tables/AppError.h"

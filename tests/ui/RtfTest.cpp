@@ -8,7 +8,7 @@
 #include <QTextFragment>
 #include <functional>
 
-#include "QtPrinters.h"
+#include "support/Texts.h"
 #include "support/TempFolder.h"
 #include "tables/Cp932.h"
 #include "ui/RichEdit.h"
