@@ -19,6 +19,7 @@ run_suite() {
 
 run_suite "${BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=Release
 if [ "${SANITIZE:-1}" != 0 ]; then
+  # -O1 -g1: line numbers in the reports, and a build much quicker than -O2 -g.
   run_suite "${SANITIZE_BUILD_DIR:-build-sanitize}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTREMOA_SANITIZE=ON
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DTREMOA_SANITIZE=ON
 fi
