@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "../claims/ClaimsRecords.h"
+#include "claims/ClaimsRead.h"
 #include "support/WindowFixture.h"
 #include "support/WriteLimit.h"
 #include "tables/AppError.h"
@@ -143,6 +144,38 @@ TEST_F(WriteFailureTest, ExtractFile) {
   EXPECT_EQ(dialogs.LastMessage(), QStringLiteral("レセプトデータ読込みが完了しました。"));
   EXPECT_EQ(form1->SG[6].RowCount(), 404);
   EXPECT_EQ(form1->SG[6].Cell(0, 4), QStringLiteral("4"));
+}
+
+// A big claims file's second half is read ahead and written at the middle in one go: a
+// failure there puts the extract file back too.
+TEST_F(WriteFailureTest, ExtractFileAtTheMiddleOfABigFile) {
+  Start();
+  ReadClaims(QStringLiteral("a.CYO"), Month(3));
+  const QByteArray old = folder.Read(kExtract);
+  folder.Write(QStringLiteral("in/b.CYO"), Month(60000, 4));
+  ASSERT_GE(QFileInfo(folder.PathOf(QStringLiteral("in/b.CYO"))).size(),
+            claims::kReadInTwoHalvesFrom);
+  ReadWritten(QStringLiteral("b.CYO"));
+  const QByteArray whole = folder.Read(kExtract);
+  ASSERT_EQ(dialogs.Errors(), QStringList{});
+  dialogs.AnswerYes();
+  form1->Button4->click();   // clear, then the small file again: the same extract file
+  ReadWritten(QStringLiteral("a.CYO"));
+  ASSERT_EQ(folder.Read(kExtract), old);
+  {
+    // The first half (a little over half of the lines) fits, the second does not.
+    const WriteLimit limit(old.size() + (whole.size() - old.size()) / 5 * 4);
+    ReadWritten(QStringLiteral("b.CYO"));
+  }
+  EXPECT_EQ(dialogs.Errors(), QStringList{WriteError(kExtract)});
+  // Compared whole, reported by size (the files are megabytes).
+  const QByteArray after = folder.Read(kExtract);
+  EXPECT_TRUE(after == old) << after.size() << " bytes, before " << old.size();
+  EXPECT_EQ(form1->ListBox1->count(), 1);
+  // Read again: the extract file of reading it without a failure.
+  ReadWritten(QStringLiteral("b.CYO"));
+  const QByteArray again = folder.Read(kExtract);
+  EXPECT_TRUE(again == whole) << again.size() << " bytes, without a failure " << whole.size();
 }
 
 TEST_F(WriteFailureTest, ReceiptTable) {
