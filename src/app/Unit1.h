@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "claims/ClaimsRead.h"
 #include "tables/StringTable.h"
@@ -119,6 +120,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
                      int& mismatch);
   void UpdateProgress(QProgressBar* bar, int position);
   void ShowReceiptDetail();
+  // The end of a patient query: the rows found in the patient list, or the message.
+  void ShowQueryResult(const std::vector<int>& rows);
 
   bool shown_ = false;
   // The receipt counter has been brought past the numbers already in the extract file.

@@ -110,13 +110,7 @@ void TForm1::Button9Click() {
   ProgressBar1->setMaximum(SG[kReceipts].RowCount());
   const std::vector<int> rows = checks::ExtractByAddition(
       SG[kReceipts], codes, [this](int row) { UpdateProgress(ProgressBar1, row); });
-  UpdateProgress(ProgressBar1, 0);
-  if (rows.empty()) {
-    ui::Dialogs().ShowMessage(QStringLiteral("対象患者はありません。"));
-    return;
-  }
-  ShowPatients(*this, rows);
-  UpdateProgress(ProgressBar1, 0);
+  ShowQueryResult(rows);
 }
 
 void TForm1::Button18Click() {
@@ -132,6 +126,10 @@ void TForm1::Button18Click() {
   const std::vector<int> rows =
       checks::CheckSummaries(SG[kReceipts], codes, Label35->text(),
                              [this](int row) { UpdateProgress(ProgressBar1, row); });
+  ShowQueryResult(rows);
+}
+
+void TForm1::ShowQueryResult(const std::vector<int>& rows) {
   UpdateProgress(ProgressBar1, 0);
   if (rows.empty()) {
     ui::Dialogs().ShowMessage(QStringLiteral("対象患者はありません。"));
