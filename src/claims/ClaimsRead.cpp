@@ -45,6 +45,8 @@ class LineWriter {
   LineWriter& operator=(const LineWriter&) = delete;
 
   void Put(QByteArrayView bytes) {
+    // The receipt number is a null array before the first RE record: memcpy must not see it.
+    if (bytes.isEmpty()) return;
     std::memcpy(p_, bytes.data(), static_cast<size_t>(bytes.size()));
     p_ += bytes.size();
   }
