@@ -8,7 +8,7 @@ build=$(realpath "${1:?build folder}")
 cd "$(dirname "$0")"
 seconds=${2:-10}
 scratch=$(mktemp -d)
-# Files the targets write go to memory: each table save syncs its file to disk.
+# Files the targets write go to memory: on disk they cost most of the speed.
 [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 export ASAN_OPTIONS=abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
