@@ -50,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ExpectEqual("value written then read", ini.ReadString(section, key, def), value);
   const bool sameKey = section.compare(otherSection.trimmed(), Qt::CaseInsensitive) == 0 &&
                        key.compare(otherKey.trimmed(), Qt::CaseInsensitive) == 0;
-  // A value that held bytes the code page lacks is written back with '?'.
-  if (!sameKey && !otherBefore.contains(QChar(0xFFFD)))
+  // Bytes that are not code page 932 are written back as '?': a name or value read from them
+  // is no longer the same after the write.
+  const QChar bad(0xFFFD);
+  if (!sameKey && !otherBefore.contains(bad) && !otherSection.contains(bad) && !otherKey.contains(bad))
     fuzz::ExpectEqual("another key after a write", ini.ReadString(otherSection, otherKey, def),
                       otherBefore);
   return 0;
