@@ -3,6 +3,7 @@
 //    AsWritten), and writing it again gives the same RTF when nothing was dropped;
 //  - a plain-text memo (UTF-8 or code page 932) written as RTF and read back gives its text.
 #include <QGuiApplication>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdlib>
@@ -19,16 +20,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 namespace {
 
-// The text that reading the written RTF gives: every line ends in \par, the last one too, so
-// a text that does not end with a line break comes back with one; the writer drops control
-// characters other than tab and line ends, and pictures.
 bool Dropped(QChar ch) {
   const char16_t c = ch.unicode();
-  return (c < 0x20 && c != u'\t' && c != u'\n') || c == 0x7F || c == QChar::ObjectReplacementCharacter;
+  return (c < 0x20 && c != u'\t') || c == 0x7F || c == QChar::ObjectReplacementCharacter;
 }
 
-QString AsWritten(QString text) {
-  if (!text.isEmpty() && !text.endsWith(u'\n')) text.append(u'\n');
+// The raw text (paragraphs ended by U+2029) that reading the written RTF gives: every block
+// ends in \par, the last one too, but the empty block after a final line break writes nothing;
+// soft line breaks (U+2028) stay inside their block; the writer drops control characters other
+// than tab, and pictures.
+QString AsWritten(const QTextDocument& document) {
+  QString text;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (!block.next().isValid() && block.length() <= 1) break;
+    text += block.text();
+    text += QChar(QChar::ParagraphSeparator);
+  }
   text.removeIf(Dropped);
   return text;
 }
@@ -38,10 +45,10 @@ void CheckRoundTrip(const char* what, const QTextDocument& document) {
   fuzz::Expect("written RTF is RTF", ui::rtf::IsRtf(written));
   QTextDocument again;
   ui::rtf::Read(written, again);
-  const QString text = document.toPlainText();
-  fuzz::ExpectEqual(what, again.toPlainText(), AsWritten(text));
+  fuzz::ExpectEqual(what, again.toRawText(), AsWritten(document));
   // A dropped character may leave a font change behind it; without one the RTF is stable.
-  if (std::none_of(text.begin(), text.end(), Dropped))
+  const QString raw = document.toRawText();
+  if (std::none_of(raw.begin(), raw.end(), Dropped))
     fuzz::ExpectEqual("RTF written twice", ui::rtf::Write(again), written);
 }
 
