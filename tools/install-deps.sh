@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev googletest qt6-base-dev qt6-base-dev-tools
   qt6-translations-l10n libqt6printsupport6 fonts-noto-cjk ccache xvfb xauth imagemagick
-  poppler-utils desktop-file-utils)
+  poppler-utils desktop-file-utils clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

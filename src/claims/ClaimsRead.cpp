@@ -49,7 +49,8 @@ class LineWriter {
   LineWriter& operator=(const LineWriter&) = delete;
 
   void Put(QByteArrayView bytes) {
-    if (bytes.isEmpty()) return;   // an empty view may have no data at all
+    // An empty view may have no data at all (the receipt number before the first RE record).
+    if (bytes.isEmpty()) return;
     std::memcpy(p_, bytes.data(), static_cast<size_t>(bytes.size()));
     p_ += bytes.size();
   }

@@ -100,6 +100,12 @@ TEST(ExtractRecord, SkippedRecordsAndEmptyLinesGiveNothing) {
 TEST(ExtractRecord, RecordBeforeAnyReceiptHasNoNumber) {
   claims::ReadState state;
   EXPECT_EQ(ExtractOf(Record("TK", {{2, u"摘要"_qs}}, 3), state), u",TK,,摘要"_qs);
+  // CZ and KI lines are written through the same buffer as RE lines, with the empty number.
+  EXPECT_EQ(ExtractOf(Record("CZ", {{3, u"05"_qs}, {9, u"A100"_qs}}, 46), state),
+            u",CZ,05,,A100,,,,,,,,,,,"_qs);
+  EXPECT_EQ(ExtractOf(Record("KI", {{2, u"1"_qs}, {4, u"K001"_qs}}, 83), state),
+            u",KI,1,K001,,,,,,,,,,,,,,,,,,,"_qs);
+  EXPECT_EQ(state.receiptCounter, 0);
 }
 
 TEST(ExtractRecord, HalfWidthSpaceSplitsAField) {

@@ -1,0 +1,67 @@
+// The RTF reader: no crash, no hang on any bytes, and
+//  - what was read, written and read again gives the same text (as the writer writes it: see
+//    AsWritten), and writing it again gives the same RTF when nothing was dropped;
+//  - a plain-text memo (UTF-8 or code page 932) written as RTF and read back gives its text.
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+#include <cstdlib>
+
+#include "FuzzSupport.h"
+#include "ui/Rtf.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // Text documents lay out with fonts: they need a GUI application, and no screen.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static QGuiApplication app(*argc, *argv);
+  return 0;
+}
+
+namespace {
+
+bool Dropped(QChar ch) {
+  const char16_t c = ch.unicode();
+  return (c < 0x20 && c != u'\t') || c == 0x7F || c == QChar::ObjectReplacementCharacter;
+}
+
+// The raw text (paragraphs ended by U+2029) that reading the written RTF gives: every block
+// ends in \par, the last one too, but the empty block after a final line break writes nothing;
+// soft line breaks (U+2028) stay inside their block; the writer drops control characters other
+// than tab, and pictures.
+QString AsWritten(const QTextDocument& document) {
+  QString text;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (!block.next().isValid() && block.length() <= 1) break;
+    text += block.text();
+    text += QChar(QChar::ParagraphSeparator);
+  }
+  text.removeIf(Dropped);
+  return text;
+}
+
+void CheckRoundTrip(const char* what, const QTextDocument& document) {
+  const QByteArray written = ui::rtf::Write(document);
+  fuzz::Expect("written RTF is RTF", ui::rtf::IsRtf(written));
+  QTextDocument again;
+  ui::rtf::Read(written, again);
+  fuzz::ExpectEqual(what, again.toRawText(), AsWritten(document));
+  // A dropped character may leave a font change behind it; without one the RTF is stable.
+  const QString raw = document.toRawText();
+  if (std::none_of(raw.begin(), raw.end(), Dropped))
+    fuzz::ExpectEqual("RTF written twice", ui::rtf::Write(again), written);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+  QTextDocument read;
+  ui::rtf::Read(bytes, read);
+  CheckRoundTrip("RTF read, written and read", read);
+
+  QTextDocument plain;
+  plain.setPlainText(ui::rtf::DecodePlainText(bytes));
+  CheckRoundTrip("plain text written and read", plain);
+  return 0;
+}
