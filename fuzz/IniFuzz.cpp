@@ -52,8 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        key.compare(otherKey.trimmed(), Qt::CaseInsensitive) == 0;
   // Bytes that are not code page 932 are written back as '?': a name or value read from them
   // is no longer the same after the write.
+  // Nor is any line holding them: a name such a line had may become the other key's name.
   const QChar bad(0xFFFD);
-  if (!sameKey && !otherBefore.contains(bad) && !otherSection.contains(bad) && !otherKey.contains(bad))
+  const bool fileClean =
+      !tables::cp932::Decode(file.data(), qsizetype(file.size())).contains(bad);
+  if (!sameKey && fileClean && !otherBefore.contains(bad) && !otherSection.contains(bad) &&
+      !otherKey.contains(bad))
     fuzz::ExpectEqual("another key after a write", ini.ReadString(otherSection, otherKey, def),
                       otherBefore);
   return 0;
