@@ -110,16 +110,7 @@ class WalkthroughTest : public testing_support::WindowTest {
 
   // Clicks the tick box of an addition-list item.
   void Tick(int index) {
-    ui::CheckListBox* list = form1->CheckListBox1;
-    const QModelIndex item = list->model()->index(index, 0);
-    list->scrollTo(item);
-    QStyleOptionViewItem option;
-    option.initFrom(list);
-    option.rect = list->visualRect(item);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    const QRect box =
-        list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    testing_support::ClickTickBox(form1->CheckListBox1, index);
   }
 
   // "name|birth date" of every patient-list row.

@@ -110,16 +110,7 @@ class ChecksWindowTest : public testing_support::WindowTest {
 
   // Clicks the tick box of an item, as the user does.
   void TickByUser(int index) {
-    ui::CheckListBox* list = Additions();
-    const QModelIndex item = list->model()->index(index, 0);
-    list->scrollTo(item);
-    QStyleOptionViewItem option;
-    option.initFrom(list);
-    option.rect = list->visualRect(item);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    const QRect box =
-        list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    testing_support::ClickTickBox(Additions(), index);
   }
   int TickedCount() { return Additions()->CheckedItems().size(); }
 

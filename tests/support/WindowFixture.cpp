@@ -1,6 +1,11 @@
 #include "support/WindowFixture.h"
 
 #include <QDir>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+
+#include "ui/CheckListBox.h"
 
 namespace testing_support {
 
@@ -30,6 +35,18 @@ void WindowTest::Screenshot(const QString& name, QWidget* window) {
   QDir().mkpath(QStringLiteral(TREMOA_SCREENSHOT_DIR));
   QWidget* target = window ? window : form1.get();
   target->grab().save(QStringLiteral(TREMOA_SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+}
+
+void ClickTickBox(ui::CheckListBox* list, int index) {
+  const QModelIndex item = list->model()->index(index, 0);
+  list->scrollTo(item);
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  option.rect = list->visualRect(item);
+  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  const QRect box =
+      list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
 }
 
 }  // namespace testing_support

@@ -39,4 +39,7 @@ class WindowTest : public ::testing::Test {
   void Screenshot(const QString& name, QWidget* window = nullptr);
 };
 
+// Clicks the tick box of an item of a check list, as the user does.
+void ClickTickBox(ui::CheckListBox* list, int index);
+
 }  // namespace testing_support
