@@ -46,16 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString otherBefore = ini.ReadString(otherSection, otherKey, def);
 
   if (!Sane(section, true) || !Sane(key, true) || !Sane(value, false)) return 0;
-  ini.WriteString(section, key, value);
-  fuzz::ExpectEqual("value written then read", ini.ReadString(section, key, def), value);
-  const bool sameKey = section.compare(otherSection.trimmed(), Qt::CaseInsensitive) == 0 &&
-                       key.compare(otherKey.trimmed(), Qt::CaseInsensitive) == 0;
   // Bytes that are not code page 932 are written back as '?': a name or value read from them
   // is no longer the same after the write.
-  // Nor is any line holding them: a name such a line had may become the other key's name.
+  // Nor is any line holding them: a name such a line had may become a name holding '?', the
+  // written key's or the other key's, and be found first.
   const QChar bad(0xFFFD);
   const bool fileClean =
       !tables::cp932::Decode(file.data(), qsizetype(file.size())).contains(bad);
+  ini.WriteString(section, key, value);
+  if (fileClean || (!section.contains(u'?') && !key.contains(u'?')))
+    fuzz::ExpectEqual("value written then read", ini.ReadString(section, key, def), value);
+  const bool sameKey = section.compare(otherSection.trimmed(), Qt::CaseInsensitive) == 0 &&
+                       key.compare(otherKey.trimmed(), Qt::CaseInsensitive) == 0;
   if (!sameKey && fileClean && !otherBefore.contains(bad) && !otherSection.contains(bad) &&
       !otherKey.contains(bad))
     fuzz::ExpectEqual("another key after a write", ini.ReadString(otherSection, otherKey, def),
