@@ -16,9 +16,18 @@ struct Built {
   QString error;
 };
 
-void Prepare(Built& built, int receipts) {
+// The table as the window prepares it, filled by `fill`, or the message that stopped it.
+template <typename Fill>
+Built Build(int receipts, Fill fill) {
+  Built built;
   built.table.Reset(0, 0, 13, receipts + 1);
   built.table.SetRowCommaText(0, ReceiptTableHeader());
+  try {
+    fill(built.table);
+  } catch (const tables::AppError& error) {
+    built.error = error.Message();
+  }
+  return built;
 }
 
 void ExpectSameTables(const char* what, const Built& got, const Built& expected) {
@@ -41,32 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The progress path runs as the window runs it.
   const Progress progress = [](int) {};
-  Built onePass;
-  Prepare(onePass, receipts);
-  try {
-    BuildReceiptTable(path, onePass.table, progress);
-  } catch (const tables::AppError& error) {
-    onePass.error = error.Message();
-  }
-
+  const Built onePass = Build(receipts, [&](tables::StringTable& table) {
+    BuildReceiptTable(path, table, progress);
+  });
   // Two halves for any file of a byte or more.
-  Built halves;
-  Prepare(halves, receipts);
-  try {
-    BuildReceiptTable(path, halves.table, progress, 1);
-  } catch (const tables::AppError& error) {
-    halves.error = error.Message();
-  }
+  const Built halves = Build(receipts, [&](tables::StringTable& table) {
+    BuildReceiptTable(path, table, progress, 1);
+  });
   ExpectSameTables("two halves against one pass", halves, onePass);
 
-  Built threePasses;
-  Prepare(threePasses, receipts);
-  try {
-    FillReceiptRows(file, threePasses.table, {});
-    AssembleReceipts(file, threePasses.table, {});
-  } catch (const tables::AppError& error) {
-    threePasses.error = error.Message();
-  }
+  const Built threePasses = Build(receipts, [&](tables::StringTable& table) {
+    FillReceiptRows(file, table, {});
+    AssembleReceipts(file, table, {});
+  });
   ExpectSameTables("one pass against three passes", onePass, threePasses);
   return 0;
 }
