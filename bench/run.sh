@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Measures reading, completing and restoring a generated month against iconv decoding the same
 # files, run side by side:
-#   bench/run.sh [-n RUNS] [-s RECEIPTS]... [-d DATA_DIR] [-q] [BENCH...]
+#   bench/run.sh [-n RUNS] [-s RECEIPTS]... [-d DATA_DIR] [-q] [-p] [BENCH...]
 # -n  runs of each binary (default 5)
 # -s  month sizes in receipts (default 10000 and 100000); each month is generated once
 # -d  where the months and the program folders go (default /tmp/tremoa-bench)
 # -q  also import the master and run the extract and summary queries with the month's checked
 #     additions and 411010000 451010000 431030000 ticked
+# -p  pin the benchmark and iconv alike to one core (taskset -c 0)
 # BENCH  benchmark binaries, run in turn within every round (default build/bench/tremoa_bench)
 # Ratios: (read + complete) / iconv over the claims files, restore / iconv over RECEIPTY.dat,
 # each against the iconv run just beside it.
@@ -17,13 +18,15 @@ runs=5
 sizes=()
 data=/tmp/tremoa-bench
 queries=0
-while getopts "n:s:d:q" opt; do
+pin=()
+while getopts "n:s:d:qp" opt; do
   case $opt in
     n) runs=$OPTARG ;;
     s) sizes+=("$OPTARG") ;;
     d) data=$OPTARG ;;
     q) queries=1 ;;
-    *) sed -n '2,13p' "$0"; exit 2 ;;
+    p) pin=(taskset -c 0) ;;
+    *) sed -n '2,14p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -39,7 +42,7 @@ results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 seconds() { # seconds a command takes (wall clock, milliseconds), its output thrown away
   local TIMEFORMAT=%3R
-  { time "$@" >/dev/null 2>&1; } 2>&1
+  { time ${pin[@]+"${pin[@]}"} "$@" >/dev/null 2>&1; } 2>&1
 }
 for size in "${sizes[@]}"; do
   month="$data/m$size"
@@ -52,7 +55,7 @@ for size in "${sizes[@]}"; do
     for ((b = 0; b < ${#benches[@]}; ++b)); do
       folder="$data/f$size-$b"
       rm -rf "$folder"
-      out=$("${benches[$b]}" --folder "$folder" --claims "${claims[@]}" 2>/dev/null)
+      out=$(${pin[@]+"${pin[@]}"} "${benches[$b]}" --folder "$folder" --claims "${claims[@]}" 2>/dev/null)
       ic=$(seconds iconv -f CP932 -t UTF-8 "${claims[@]}")
       ir=$(seconds iconv -f CP932 -t UTF-8 "$folder/作業用/RECEIPTY.dat")
       line="$size $b run $run $(echo "$out" | tr '\n' ' ')iconv_claims $ic iconv_dat $ir"
@@ -63,7 +66,7 @@ for size in "${sizes[@]}"; do
           if [ "$q" = extract ]; then
             extra=(--master "$month/m.csv" --claims "${claims[@]}" "${extra[@]}")
           fi
-          qout=$("${benches[$b]}" --folder "$folder" "${extra[@]}" 2>/dev/null |
+          qout=$(${pin[@]+"${pin[@]}"} "${benches[$b]}" --folder "$folder" "${extra[@]}" 2>/dev/null |
                  grep -E '^(import|query|restore) ')
           line+=" $(echo "$qout" | sed "s/^query/$q/; s/^restore/restore_$q/; s/^import/import/" |
                     tr '\n' ' ')"

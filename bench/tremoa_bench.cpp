@@ -23,7 +23,6 @@
 #include <deque>
 #include <memory>
 
-#include "app/HugePages.h"
 #include "app/Unit1.h"
 #include "memo/Unit2.h"
 #include "store/TextHelpers.h"
@@ -193,7 +192,6 @@ bool AddToMemo(TForm1& form, const QList<int>& actions) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  app::StartWithHugePages(argv);   // as the program itself runs
   QApplication app(argc, argv);
   Options options;
   if (!Parse(QApplication::arguments(), options)) {

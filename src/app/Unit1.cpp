@@ -9,6 +9,7 @@
 #include "app/Links.h"
 #include "memo/Unit2.h"
 #include "store/IniFile.h"
+#include "store/LoadedData.h"
 #include "store/Paths.h"
 #include "store/TextHelpers.h"
 #include "tables/AppError.h"
@@ -139,31 +140,28 @@ void TForm1::FormShow() {
       ui::Dialogs().ShowError(error.Message());
     }
   };
-  restore(1, store::MasterFilePath(ProgramFolder));
-  restore(6, store::ReceiptFilePath(ProgramFolder));
+  restore(kMaster, store::MasterFilePath(ProgramFolder));
+  restore(kReceipts, store::ReceiptFilePath(ProgramFolder));
   const QString memo = store::MemoFilePath(ProgramFolder);
   if (!QFileInfo::exists(memo))
     Report([&memo] { tables::CreateEmptyFile(memo, tables::FileMode::Private); });
-  // Files holding patient data are readable by their owner only, also when they were left
-  // with other modes (their contents stay as they are).
-  for (const QString& path : {memo, store::ExtractFilePath(ProgramFolder),
-                              store::ReceiptFilePath(ProgramFolder)})
-    if (QFileInfo(path).isFile()) tables::ApplyFileMode(path, tables::FileMode::Private);
+  store::ProtectPatientFiles(ProgramFolder);
 
-  const store::IniFile ini(store::IniFilePath(ProgramFolder));
-  const QString data = QStringLiteral("DATA");
-  Label1->setText(ini.ReadString(data, QStringLiteral("薬局"), {}));
-  Label2->setText(ini.ReadString(data, QStringLiteral("請求月"), {}));
-  Label3->setText(ini.ReadString(data, QStringLiteral("処理日"), {}));
-  L_REcnt->setText(ini.ReadString(data, QStringLiteral("件数"), {}));
-  Label35->setText(ini.ReadString(QStringLiteral("Check"), QStringLiteral("キーワード"), {}));
+  const QString iniPath = store::IniFilePath(ProgramFolder);
+  const store::LoadedData loaded = store::ReadLoadedData(iniPath);
+  Label1->setText(loaded.pharmacy);
+  Label2->setText(loaded.month);
+  Label3->setText(loaded.processed);
+  L_REcnt->setText(loaded.count);
+  Label35->setText(store::IniFile(iniPath).ReadString(QStringLiteral("Check"),
+                                                      QStringLiteral("キーワード"), {}));
 
   // A completed loading exists: nothing more can be read or completed until it is cleared.
   if (!Label1->text().isEmpty()) {
     Button3->setEnabled(false);
     Button5->setEnabled(false);
   }
-  if (store::RemoveSpaces(SG[1].Cell(0, 1)).isEmpty()) {
+  if (store::RemoveSpaces(SG[kMaster].Cell(0, 1)).isEmpty()) {
     ui::Dialogs().ShowMessage(QStringLiteral(
         "初めてこのプログラムを起動します。「設定」で「m.csvの読込み」を行ってください。"
         "詳しくは説明をご覧ください。"));
@@ -228,7 +226,8 @@ void TForm1::LoadTable(int index, const QString& path) {
 
 void TForm1::SaveTable(int index, int firstRow, int quoteFlag, const QString& path) {
   // The receipt table holds patient data.
-  const tables::FileMode mode = index == 6 ? tables::FileMode::Private : tables::FileMode::Normal;
+  const tables::FileMode mode =
+      index == kReceipts ? tables::FileMode::Private : tables::FileMode::Normal;
   tables::SaveTable(SG[index], firstRow, quoteFlag == 1, path, mode);
 }
 

@@ -26,13 +26,15 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
   // The program folder, ending with "/".
   QString ProgramFolder;
-  // The string tables: 0 import table, 1 master table, 5 settings table, 6 receipt table,
-  // 7 patient list; each is shown (or held) by StringGrid0 … StringGrid7.
+  // The string tables, each shown (or held) by the grid of its number (StringGrid0 …
+  // StringGrid7); tables 2 to 4 serve no operation.
+  enum TableIndex { kImport = 0, kMaster = 1, kSettings = 5, kReceipts = 6, kPatientList = 7 };
   std::array<tables::StringTable, 8> SG;
 
   // Claims reading: the receipt counter (RE records extracted since it was last reset), the
-  // current receipt number (empty before the first RE record of the run), and the pharmacy
-  // name and billing month that every YK record must match (mirrors of Label1 and Label2).
+  // current receipt number (empty before the first RE record of the run), the pharmacy name
+  // and billing month that every YK record must match, and the list of files read (Label1,
+  // Label2 and ListBox1 show them).
   claims::ReadState ClaimsState;
   // The check settings differ from what was last saved.
   bool SettingsUnsaved = false;
@@ -116,8 +118,6 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   template <class Sender, class Signal>
   void On(Sender* sender, Signal signal, void (TForm1::*handler)());
 
-  void ExtractRecord(QByteArrayView line, claims::ByteFields& fields, QByteArray& extractLine,
-                     int& mismatch);
   void UpdateProgress(QProgressBar* bar, int position);
   void ShowReceiptDetail();
   // The end of a patient query: the rows found in the patient list, or the message.

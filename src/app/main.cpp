@@ -3,7 +3,6 @@
 #include <QTranslator>
 #include <cstdio>
 
-#include "app/HugePages.h"
 #include "app/Unit1.h"
 #include "memo/Unit2.h"
 #include "store/Paths.h"
@@ -17,7 +16,6 @@ int main(int argc, char** argv) {
                stderr);
     return 1;
   }
-  app::StartWithHugePages(argv);
   QApplication app(argc, argv);
   // Japanese texts on the standard buttons (はい / いいえ, キャンセル).
   QTranslator translator;

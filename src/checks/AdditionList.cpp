@@ -50,7 +50,8 @@ QStringList SelectedAdditionItems(const QString& checkSelection, const QString& 
   for (const QString& code : dict.Sections()) {
     const int row = master.FindInColumn(0, code);
     if (row < 0) continue;
-    items << AdditionItemText(master.Cell(0, row), master.Cell(1, row), dict.Read(code, kKeyword));
+    items << AdditionItemText(master.Cell(0, row).toString(), master.Cell(1, row).toString(),
+                              dict.Read(code, kKeyword));
   }
   return items;
 }
@@ -61,8 +62,8 @@ QStringList AllAdditionItems(const QString& keywordList, const tables::StringTab
   QStringList items;
   items.reserve(master.RowCount());
   for (int row = 1; row < master.RowCount(); ++row) {
-    const QString& code = master.Cell(0, row);
-    items << AdditionItemText(code, master.Cell(1, row), dict.Read(code, kKeyword));
+    const QString code = master.Cell(0, row).toString();
+    items << AdditionItemText(code, master.Cell(1, row).toString(), dict.Read(code, kKeyword));
   }
   return items;
 }

@@ -11,7 +11,8 @@ int ReceiptRowOf(const tables::StringTable& patients, int row) {
 }
 
 QString PatientHeading(const tables::StringTable& patients, int row) {
-  return patients.Cell(0, row) + QStringLiteral(" (") + patients.Cell(1, row) + u')';
+  return patients.Cell(0, row).toString() + QStringLiteral(" (") +
+         patients.Cell(1, row).toString() + u')';
 }
 
 QStringList ReceiptDays(const tables::StringTable& receipts, int row) {
@@ -31,7 +32,7 @@ QStringList DaySelection(const QStringList& days, int selected) {
 
 QString CodeName(const tables::StringTable& master, const QString& code) {
   const int row = master.FindInColumn(0, code);
-  return row >= 0 ? master.Cell(1, row) : QStringLiteral("（マスター未登録）");
+  return row >= 0 ? master.Cell(1, row).toString() : QStringLiteral("（マスター未登録）");
 }
 
 QString DetailText(const tables::StringTable& receipts, int row, const QStringList& days,
@@ -41,7 +42,7 @@ QString DetailText(const tables::StringTable& receipts, int row, const QStringLi
   // codes joined with "/". Sections come back in column order.
   store::GroupDict categories;
   for (int col = 6; col <= 11; ++col) {
-    const QString section = QString::number(col - 5) + receipts.Cell(col, 0);
+    const QString section = QString::number(col - 5) + receipts.Cell(col, 0).toString();
     QString cell = store::RemoveSpaces(receipts.Cell(col, row));
     if (cell.isEmpty()) continue;
     // D1:A,B|D2:A becomes D1:A/B,D2:A: groups split as comma text, then day and codes.

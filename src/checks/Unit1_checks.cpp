@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int kPatientList = 7;
-constexpr int kReceipts = 6;
-constexpr int kMaster = 1;
 constexpr int kListOn = 0;
 constexpr int kListOff = 1;
 constexpr int kSelectedList = 0;
@@ -22,10 +19,10 @@ constexpr int kSelectedList = 0;
 // numbers.
 void ShowPatients(TForm1& form, const std::vector<int>& rows) {
   form.Label36->setText(QString::number(rows.size()) + u'件');
-  checks::FillPatientList(form.SG[kPatientList], form.SG[kReceipts], rows);
+  checks::FillPatientList(form.SG[TForm1::kPatientList], form.SG[TForm1::kReceipts], rows);
   // The row numbers are hidden: only the name and birth date columns are fitted.
-  form.Grid(kPatientList)->FitColumns(20, 2);
-  form.Grid(kPatientList)->SetColWidth(2, 0);
+  form.Grid(TForm1::kPatientList)->FitColumns(20, 2);
+  form.Grid(TForm1::kPatientList)->SetColWidth(2, 0);
 }
 
 QStringList TickedCodes(const ui::CheckListBox* list) {
@@ -171,7 +168,7 @@ void TForm1::StringGrid7Click() {
   Button10Click();
   const int patient = StringGrid7->Row();
   const int row = checks::ReceiptRowOf(SG[kPatientList], patient);
-  Label12->setText(SG[kReceipts].Cell(4, row));
+  Label12->setText(SG[kReceipts].Cell(4, row).toString());
   Label13->setText(checks::PatientHeading(SG[kPatientList], patient));
   {
     const QSignalBlocker blocker(ListBox2);
@@ -179,8 +176,8 @@ void TForm1::StringGrid7Click() {
   }
   Memo3->setPlainText(checks::SummaryLines(SG[kReceipts], row));
   detailRow_ = row;
-  detailName_ = SG[kPatientList].Cell(0, patient);
-  detailBirthDate_ = SG[kPatientList].Cell(1, patient);
+  detailName_ = SG[kPatientList].Cell(0, patient).toString();
+  detailBirthDate_ = SG[kPatientList].Cell(1, patient).toString();
   ShowReceiptDetail();
 }
 

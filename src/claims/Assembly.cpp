@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <numeric>
+#include <vector>
 
+#include "claims/ByteFields.h"
 #include "tables/AppError.h"
 #include "tables/Compare.h"
 #include "tables/Cp932.h"
@@ -16,8 +17,34 @@ namespace claims {
 
 namespace {
 
-// Longest text a cell of the day-group and summary columns holds.
+// Longest text a cell of the assembled columns holds.
 constexpr qsizetype kMaxCell = 999999;
+// The assembled cells: columns 5 to 12.
+constexpr int kFirstAssembled = 5;
+constexpr int kAssembledCells = kReceiptColumns - kFirstAssembled;
+
+// Where the columns of the receipt table take their codes from, by position in the extract
+// lines (see the extract line forms of the reader).
+constexpr int kDayPosition = 2;            // CZ: the dispensing day; KI: the KI ordinal
+constexpr int kFeePosition = 4;            // CZ: the dispensing fee (column 6)
+constexpr int kFirstAdditionPosition = 5;  // CZ: the additions, to the end (column 7)
+struct PositionRange {
+  int first;
+  int last;
+};
+// KI: columns 8 to 11.
+constexpr PositionRange kKiColumns[] = {{3, 3}, {4, 15}, {16, 18}, {19, 22}};
+constexpr int kSummaryPosition = 3;  // TK: the summary text (column 12)
+
+// The kinds of extract line a receipt is assembled from, by their second field.
+enum LineKind : char { kOtherLine, kCzLine, kKiLine, kTkLine };
+
+LineKind KindOf(QByteArrayView type) {
+  if (type == QByteArrayView("CZ")) return kCzLine;
+  if (type == QByteArrayView("KI")) return kKiLine;
+  if (type == QByteArrayView("TK")) return kTkLine;
+  return kOtherLine;
+}
 
 bool NeedsQuotes(QByteArrayView item) {
   for (char c : item)
@@ -25,52 +52,25 @@ bool NeedsQuotes(QByteArrayView item) {
   return false;
 }
 
-// Comma text of one item, as the join writes it, to p (room for twice the item and two
-// quotes). Returns the end.
-char* WriteCommaItem(QByteArrayView item, char* p) {
-  if (!NeedsQuotes(item)) {
-    if (!item.isEmpty()) std::memcpy(p, item.data(), size_t(item.size()));
-    return p + item.size();
-  }
-  *p++ = '"';
-  for (char c : item) {
-    if (c == '"') *p++ = '"';
-    *p++ = c;
-  }
-  *p++ = '"';
-  return p;
-}
-
+// Comma text of the items, as the join writes it, appended to out. Every character the join
+// looks at is a byte below 0x40, never the second byte of a double-byte character.
 void AppendCommaText(const std::vector<QByteArrayView>& items, QByteArray& out) {
   if (items.size() == 1 && items[0].isEmpty()) {
     out.append("\"\"");
     return;
   }
-  qsizetype room = qsizetype(items.size());
-  for (QByteArrayView item : items) room += 2 * item.size() + 2;
-  const qsizetype start = out.size();
-  out.resize(start + room);
-  char* p = out.data() + start;
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i) *p++ = ',';
-    p = WriteCommaItem(items[i], p);
-  }
-  out.resize(p - out.constData());
-}
-
-// Sorts the section order by less, keeping equal sections in their order. Sections are few:
-// inserting each in place beats a merge sort's buffer.
-template <class Less>
-void StableSort(std::vector<int>& order, Less less) {
-  if (order.size() > 32) {
-    std::stable_sort(order.begin(), order.end(), less);
-    return;
-  }
-  for (size_t i = 1; i < order.size(); ++i) {
-    const int item = order[i];
-    size_t j = i;
-    for (; j > 0 && less(item, order[j - 1]); --j) order[j] = order[j - 1];
-    order[j] = item;
+    if (i) out.append(',');
+    if (!NeedsQuotes(items[i])) {
+      out.append(items[i]);
+      continue;
+    }
+    out.append('"');
+    for (char c : items[i]) {
+      if (c == '"') out.append('"');
+      out.append(c);
+    }
+    out.append('"');
   }
 }
 
@@ -92,34 +92,316 @@ QString ReceiptError(QByteArrayView receiptNo, const QString& what) {
       .arg(DecodeField(receiptNo), what);
 }
 
-}  // namespace
-
 QString NotWholeNumber(QByteArrayView number) {
   return ReceiptError(number, QStringLiteral("レセプト番号が整数ではありません。"));
 }
 
-namespace {
+// Appends the KI section name: the last three characters of "000" followed by the ordinal.
+void AppendKiSectionName(QByteArrayView ordinal, QByteArray& out) {
+  int count = 0;
+  const QByteArrayView last = tables::cp932::LastCharacters(ordinal, 3, count);
+  if (count < 3) out.append(3 - count, '0');
+  out.append(last);
+}
 
-// The day of a KI section: its name is the ordinal written with three digits.
-int KiOrdinal(QByteArrayView section, QByteArrayView receiptNo) {
+// The day of a KI section: the element of the day list its ordinal names.
+QByteArrayView DayOfOrdinal(QByteArrayView section, const std::vector<QByteArrayView>& days,
+                            QByteArrayView receiptNo) {
   qint64 ordinal = 0;
   if (!ParseWholeNumber(section, ordinal))
     throw tables::AppError(ReceiptError(
         receiptNo, QStringLiteral("KIレコードの順番「%1」が整数ではありません。")
                        .arg(DecodeField(section))));
-  return static_cast<int>(ordinal);
+  if (ordinal < 1 || ordinal > qint64(days.size()))
+    throw tables::AppError(ReceiptError(
+        receiptNo,
+        QStringLiteral("KIレコードの順番 %1 に当たる調剤日がありません。").arg(ordinal)));
+  return days[size_t(ordinal - 1)];
 }
 
-// Last three characters of "000" followed by the ordinal text.
-QByteArray KiSectionName(QByteArrayView ordinal) {
-  if (IsAscii(ordinal)) {
-    QByteArray name = "000";
-    name.append(ordinal);
-    return name.right(3);
+// The grouping of one column: sections (a day or a KI section name) in order of first
+// writing, each an ordered set of codes; names and codes compare as the tables compare texts.
+class Groups {
+ public:
+  struct Section {
+    QByteArrayView name;
+    std::vector<QByteArrayView> keys;
+  };
+
+  void Clear() { used_ = 0; }
+  int Count() const { return used_; }
+  const Section& At(int i) const { return sections_[size_t(i)]; }
+
+  void Write(QByteArrayView section, QByteArrayView key) {
+    Section* target = nullptr;
+    for (int i = 0; i < used_ && !target; ++i)
+      if (FieldEquals(sections_[size_t(i)].name, section)) target = &sections_[size_t(i)];
+    if (!target) {
+      // Sections are kept for the next column: their key lists keep their storage.
+      if (used_ == int(sections_.size())) sections_.emplace_back();
+      target = &sections_[size_t(used_++)];
+      target->name = section;
+      target->keys.clear();
+    }
+    for (QByteArrayView existing : target->keys)
+      if (FieldEquals(existing, key)) return;
+    target->keys.push_back(key);
   }
-  const QString text = QStringLiteral("000") + DecodeField(ordinal);
-  return tables::cp932::Encode(QStringView(text).right(3));
-}
+
+  // The sections in the list sort's order of their names, equal names in writing order.
+  // A receipt has a few days: each section is inserted in its place.
+  const std::vector<int>& Sorted() {
+    order_.resize(size_t(used_));
+    for (int i = 0; i < used_; ++i) {
+      int j = i;
+      for (; j > 0 &&
+             SortsBefore(sections_[size_t(i)].name, sections_[size_t(order_[size_t(j - 1)])].name);
+           --j)
+        order_[size_t(j)] = order_[size_t(j - 1)];
+      order_[size_t(j)] = i;
+    }
+    return order_;
+  }
+
+ private:
+  std::vector<Section> sections_;
+  int used_ = 0;
+  std::vector<int> order_;
+};
+
+// Columns 5 to 12 of one receipt in code page 932, each cell a place in one buffer.
+struct ReceiptCells {
+  QByteArray bytes;
+  std::array<std::pair<qsizetype, qsizetype>, kAssembledCells> spans{};
+  std::array<bool, kAssembledCells> written{};  // columns 7 to 11 only when they have a group
+
+  void Clear() {
+    bytes.resize(0);
+    written.fill(false);
+  }
+  // Keeps a day-group or summary list built as "|group|group…", without its first "|".
+  void KeepList(int column, QByteArrayView list) {
+    Keep(column, list.isEmpty() ? list : list.sliced(1));
+  }
+  void Keep(int column, QByteArrayView text) {
+    const int i = column - kFirstAssembled;
+    spans[size_t(i)] = {bytes.size(), text.size()};
+    bytes.append(text);
+    written[size_t(i)] = true;
+  }
+  QByteArrayView Cell(int i) const {
+    return QByteArrayView(bytes.constData() + spans[size_t(i)].first, spans[size_t(i)].second);
+  }
+};
+
+// Assembles the cells of one receipt from its split extract lines, first line first.
+class ReceiptAssembler {
+ public:
+  // Throws AppError naming receiptNo.
+  void Assemble(const std::vector<const ByteFields*>& lines, QByteArrayView receiptNo,
+                ReceiptCells& out) {
+    out.Clear();
+    kinds_.resize(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) kinds_[i] = KindOf(lines[i]->Field(1));
+    // Runs body for each line of the kind, with its fields, in order.
+    auto forEach = [&](LineKind kind, auto&& body) {
+      for (size_t i = 0; i < lines.size(); ++i)
+        if (kinds_[i] == kind) body(*lines[i]);
+    };
+
+    // Column 6 and the day list: every CZ line's dispensing fee (also an empty one) under its
+    // day; the days in the list sort's order are the day list.
+    groups_.Clear();
+    forEach(kCzLine, [&](const ByteFields& f) {
+      groups_.Write(f.Field(kDayPosition), f.Field(kFeePosition));
+    });
+    days_.clear();
+    list_.resize(0);
+    for (int i : groups_.Sorted()) {
+      days_.push_back(groups_.At(i).name);
+      AppendGroup(groups_.At(i).name, groups_.At(i).keys);
+    }
+    out.KeepList(6, list_);
+    list_.resize(0);
+    if (!days_.empty()) AppendCommaText(days_, list_);
+    out.Keep(5, list_);
+
+    // Column 7: the addition codes of the CZ lines, days in order of first appearance.
+    groups_.Clear();
+    forEach(kCzLine, [&](const ByteFields& f) {
+      for (int p = kFirstAdditionPosition; p < f.Count(); ++p)
+        if (!f.Field(p).isEmpty()) groups_.Write(f.Field(kDayPosition), f.Field(p));
+    });
+    if (groups_.Count() > 0) {
+      list_.resize(0);
+      for (int i = 0; i < groups_.Count(); ++i) AppendGroup(groups_.At(i).name, groups_.At(i).keys);
+      out.KeepList(7, list_);
+    }
+
+    // Columns 8 to 11: KI codes by section, the KI ordinal written with three digits;
+    // ordinal n is the n-th day of the day list.
+    kiNameBytes_.resize(0);
+    kiNameEnds_.clear();
+    forEach(kKiLine, [&](const ByteFields& f) {
+      AppendKiSectionName(f.Field(kDayPosition), kiNameBytes_);
+      kiNameEnds_.push_back(kiNameBytes_.size());
+    });
+    for (int column = 0; column < 4; ++column) {
+      const PositionRange range = kKiColumns[column];
+      groups_.Clear();
+      size_t k = 0;
+      qsizetype start = 0;
+      forEach(kKiLine, [&](const ByteFields& f) {
+        const QByteArrayView section(kiNameBytes_.constData() + start, kiNameEnds_[k] - start);
+        start = kiNameEnds_[k++];
+        for (int p = range.first; p <= range.last; ++p)
+          if (!f.Field(p).isEmpty()) groups_.Write(section, f.Field(p));
+      });
+      if (groups_.Count() == 0) continue;
+      list_.resize(0);
+      for (int i : groups_.Sorted())
+        AppendGroup(DayOfOrdinal(groups_.At(i).name, days_, receiptNo), groups_.At(i).keys);
+      out.KeepList(8 + column, list_);
+    }
+
+    // Column 12: the summary lines.
+    list_.resize(0);
+    forEach(kTkLine, [&](const ByteFields& f) {
+      if (f.Count() <= kSummaryPosition)
+        throw tables::AppError(
+            ReceiptError(receiptNo, QStringLiteral("TKレコードの項目が足りません。")));
+      list_.append('|');
+      list_.append(f.Field(kSummaryPosition));
+    });
+    out.KeepList(12, list_);
+  }
+
+ private:
+  // "|", the day, ":" and the comma text of the codes.
+  void AppendGroup(QByteArrayView day, const std::vector<QByteArrayView>& codes) {
+    list_.append('|');
+    list_.append(day);
+    list_.append(':');
+    AppendCommaText(codes, list_);
+  }
+
+  Groups groups_;
+  QByteArray list_;
+  std::vector<QByteArrayView> days_;   // the day list, sorted
+  std::vector<LineKind> kinds_;        // the kind of each line
+  QByteArray kiNameBytes_;             // the section names of the KI lines, one after another
+  std::vector<qsizetype> kiNameEnds_;  // where each ends
+};
+
+// Builds the rows from the extract lines fed in order.
+class TableBuilder {
+ public:
+  TableBuilder(tables::StringTable& table, const Progress& progress)
+      : table_(table), progress_(progress) {}
+
+  void Feed(QByteArrayView line) {
+    // Each line is split once, into the next free place of the receipt being gathered; its
+    // bytes are copied, as the reader's buffer moves on.
+    if (used_ == gathered_.size()) gathered_.emplace_back();
+    GatheredLine& place = gathered_[used_];
+    place.bytes.resize(line.size());
+    if (!line.isEmpty()) std::memcpy(place.bytes.data(), line.data(), size_t(line.size()));
+    ByteFields& fields = place.fields;
+    fields.Split(place.bytes);
+    if (fields.Field(1) == QByteArrayView("RE")) FillRow(fields);
+    if (!failure_.isEmpty()) return;  // after bad data only the rows are filled
+    qint64 number = 0;
+    if (!ParseWholeNumber(fields.Field(0), number)) {
+      // The receipt gathered so far is not assembled: reading this number failed first.
+      failure_ = NotWholeNumber(fields.Field(0));
+      return;
+    }
+    if (used_ > 0 && number != number_) {
+      const size_t newLine = used_;
+      Assemble();
+      if (!failure_.isEmpty()) return;
+      // The new line starts the next receipt (swapping keeps each place's storage).
+      std::swap(gathered_[0], gathered_[newLine]);
+    }
+    number_ = number;
+    ++used_;
+  }
+
+  // Assembles the last receipt; throws the message of bad data.
+  void Finish() {
+    Assemble();
+    // Receipts met before their row, in order, now that every row is known.
+    for (const Deferred& receipt : deferred_) Write(receipt.number, receipt.cells);
+    if (!failure_.isEmpty()) throw tables::AppError(failure_);
+  }
+
+ private:
+  struct GatheredLine {
+    QByteArray bytes;
+    ByteFields fields;
+  };
+  struct Deferred {
+    QByteArray number;
+    ReceiptCells cells;
+  };
+
+  // Cells 0 to 4 of the next row from an RE line.
+  void FillRow(const ByteFields& fields) {
+    ++row_;
+    int col = 0;
+    for (int position : {0, 2, 3, 4, 5})
+      table_.SetCellFromCp932(col++, row_, fields.Field(position));
+    // A receipt goes to the first row of its number. A number that is not ASCII never equals
+    // a whole number, and an ASCII number equals another text, case aside, only when it is
+    // the same bytes.
+    const QByteArrayView number = fields.Field(0);
+    const QByteArray key = QByteArray::fromRawData(number.data(), number.size());
+    if (IsAscii(number) && !rowOf_.contains(key)) rowOf_.insert(number.toByteArray(), row_);
+  }
+
+  void Assemble() {
+    if (used_ == 0 || !failure_.isEmpty()) return;
+    lines_.clear();
+    for (size_t i = 0; i < used_; ++i) lines_.push_back(&gathered_[i].fields);
+    const QByteArrayView number = gathered_[0].fields.Field(0);
+    try {
+      assembler_.Assemble(lines_, number, cells_);
+    } catch (const tables::AppError& error) {
+      failure_ = error.Message();
+      return;
+    }
+    // A receipt whose RE line has not come yet waits for the end, and so does every receipt
+    // after it, so that receipts of one row are written in the order of the file.
+    if (deferred_.empty() && rowOf_.contains(QByteArray::fromRawData(number.data(), number.size())))
+      Write(number, cells_);
+    else
+      deferred_.push_back({number.toByteArray(), cells_});
+    used_ = 0;
+    if (progress_) progress_(++done_);
+  }
+
+  void Write(QByteArrayView number, const ReceiptCells& cells) {
+    const auto found = rowOf_.constFind(QByteArray::fromRawData(number.data(), number.size()));
+    if (found == rowOf_.cend()) return;
+    for (int i = 0; i < kAssembledCells; ++i)
+      if (cells.written[size_t(i)])
+        table_.SetCellFromCp932(kFirstAssembled + i, *found, cells.Cell(i), kMaxCell);
+  }
+
+  tables::StringTable& table_;
+  const Progress& progress_;
+  int row_ = 0;
+  int done_ = 0;
+  QHash<QByteArray, int> rowOf_;        // receipt number -> its first row
+  std::vector<GatheredLine> gathered_;  // the receipt's lines, then free places
+  size_t used_ = 0;
+  qint64 number_ = 0;
+  std::vector<const ByteFields*> lines_;
+  ReceiptAssembler assembler_;
+  ReceiptCells cells_;
+  std::vector<Deferred> deferred_;
+  QString failure_;
+};
 
 }  // namespace
 
@@ -129,289 +411,26 @@ QString ReceiptTableHeader() {
       "薬学管理料,摘要薬学管理料,調剤基本料加算,レセ摘要");
 }
 
-ExtractFile::ExtractFile(const QString& path) {
-  tables::TextReader reader(path);
-  const qint64 size = QFileInfo(path).size();
-  bytes_.reserve(size);
-  lines_.reserve(static_cast<size_t>(size / 32));
-  while (!reader.AtEnd()) {
-    const QByteArrayView line = reader.ReadLineBytes();
-    lines_.emplace_back(bytes_.size(), line.size());
-    bytes_.append(line);
-  }
-}
-
-bool IsReceiptLine(QByteArrayView line, ByteFields& fields) {
-  // The usual line, "<digits>,<type>,...", is decided on its first bytes: the second field
-  // starts right after the comma, and is RE only when a byte that ends an item follows.
-  const char* p = line.data();
-  const char* end = p + line.size();
-  const char* q = p;
-  while (q < end && *q >= '0' && *q <= '9') ++q;
-  if (q > p && q + 1 < end && *q == ',') {
-    const auto c = static_cast<unsigned char>(q[1]);
-    auto endsItem = [](unsigned char b) { return b <= ' ' || b == ','; };
-    if (c == 'R')
-      return q + 2 < end && q[2] == 'E' &&
-             (q + 3 == end || endsItem(static_cast<unsigned char>(q[3])));
-    if (!endsItem(c) && c != '"') return false;
-  }
-  fields.Split(line, 2);
-  return fields.Field(1) == QByteArrayView("RE");
-}
-
-int CountReceipts(const ExtractFile& file) {
+int CountReceipts(const QString& extractPath) {
+  tables::TextReader reader(extractPath);
   ByteFields fields;
   int count = 0;
-  for (int i = 0; i < file.LineCount(); ++i) {
-    fields.Split(file.Line(i));
+  while (!reader.AtEnd()) {
+    fields.Split(reader.ReadLineBytes(), 2);
     if (fields.Field(1) == QByteArrayView("RE")) ++count;
   }
   return count;
 }
 
-int CountReceipts(const QString& extractPath) {
+void BuildReceiptTable(const QString& extractPath, tables::StringTable& table,
+                       const Progress& progress) {
   tables::TextReader reader(extractPath);
-  ByteFields fields;
-  int count = 0;
-  while (!reader.AtEnd())
-    if (IsReceiptLine(reader.ReadLineBytes(), fields)) ++count;
-  return count;
-}
-
-void FillReceiptRows(const ExtractFile& file, tables::StringTable& table,
-                     const Progress& progress) {
-  ByteFields fields;
-  int row = 0;
-  for (int i = 0; i < file.LineCount(); ++i) {
-    fields.Split(file.Line(i));
-    if (fields.Field(1) != QByteArrayView("RE")) continue;
-    ++row;
-    if (progress) progress(row);
-    int col = 0;
-    for (int position : {0, 2, 3, 4, 5}) table.SetCell(col++, row, DecodeField(fields.Field(position)));
-  }
-}
-
-// Keeps the cell built in buffer_ (a list "|group|group…", whose leading separator is
-// skipped) among the row's cells, which are decoded together at the end.
-void ReceiptAssembler::Keep(int cell, qsizetype skip) {
-  const qsizetype start = rowBytes_.size();
-  if (buffer_.size() > skip) rowBytes_.append(QByteArrayView(buffer_).sliced(skip));
-  spans_[cell] = {start, rowBytes_.size() - start};
-  rowBytes_.append('\0');
-}
-
-void ReceiptAssembler::Groups::Write(QByteArrayView section, QByteArrayView key) {
-  Section* target = nullptr;
-  for (int i = 0; i < used; ++i) {
-    if (FieldEquals(sections[i].name, section)) {
-      target = &sections[i];
-      break;
-    }
-  }
-  if (!target) {
-    if (used == static_cast<int>(sections.size())) sections.emplace_back();
-    target = &sections[used++];
-    target->name = section;
-    target->keys.clear();
-  }
-  for (QByteArrayView existing : target->keys)
-    if (FieldEquals(existing, key)) return;
-  target->keys.push_back(key);
-}
-
-namespace {
-// The kinds of extract line a receipt is assembled from, by their second field.
-enum LineKind : char { kOtherLine, kCzLine, kKiLine, kTkLine };
-LineKind KindOf(QByteArrayView type) {
-  if (type.size() != 2) return kOtherLine;
-  if (type[0] == 'C' && type[1] == 'Z') return kCzLine;
-  if (type[0] == 'K' && type[1] == 'I') return kKiLine;
-  if (type[0] == 'T' && type[1] == 'K') return kTkLine;
-  return kOtherLine;
-}
-}  // namespace
-
-void ReceiptAssembler::Assemble(const std::vector<const ByteFields*>& lines,
-                                QByteArrayView receiptNo, ReceiptCells& out) {
-  for (bool& w : out.written) w = false;
-  rowBytes_.resize(0);
-  for (auto& span : spans_) span = {0, 0};
-  kinds_.resize(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) kinds_[i] = KindOf(lines[i]->Field(1));
-  // Runs body for each line of the kind, with its fields, in order.
-  auto forEach = [&](char kind, auto&& body) {
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (kinds_[i] == kind) body(lines[i]);
-  };
-
-  // Column 6 and the day list: every CZ line's dispensing-fee code under its day.
-  groups_.Clear();
-  forEach(kCzLine, [&](const ByteFields* f) { groups_.Write(f->Field(2), f->Field(4)); });
-  order_.resize(groups_.used);
-  std::iota(order_.begin(), order_.end(), 0);
-  StableSort(order_, [&](int a, int b) {
-    return SortsBefore(groups_.sections[a].name, groups_.sections[b].name);
-  });
-  days_.clear();
-  buffer_.resize(0);
-  for (int i : order_) {
-    const Section& s = groups_.sections[i];
-    days_.push_back(s.name);
-    buffer_.append('|');
-    buffer_.append(s.name);
-    buffer_.append(':');
-    AppendCommaText(s.keys, buffer_);
-  }
-  Keep(1);
-  out.written[1] = true;
-  buffer_.resize(0);
-  AppendCommaText(days_, buffer_);
-  if (days_.empty()) buffer_.resize(0);
-  Keep(0, 0);
-  out.written[0] = true;
-
-  // Column 7: the addition codes of the CZ lines, days in order of first appearance.
-  groups_.Clear();
-  forEach(kCzLine, [&](const ByteFields* f) {
-    for (int p = 5; p < f->Count(); ++p)
-      if (!f->Field(p).isEmpty()) groups_.Write(f->Field(2), f->Field(p));
-  });
-  if (groups_.used > 0) {
-    buffer_.resize(0);
-    for (int i = 0; i < groups_.used; ++i) {
-      buffer_.append('|');
-      buffer_.append(groups_.sections[i].name);
-      buffer_.append(':');
-      AppendCommaText(groups_.sections[i].keys, buffer_);
-    }
-    Keep(2);
-    out.written[2] = true;
-  }
-
-  // Columns 8 to 11: KI codes by ordinal; ordinal n is the n-th day of the day list.
-  struct Range {
-    int first, last;
-  };
-  static constexpr Range kRanges[4] = {{3, 3}, {4, 15}, {16, 18}, {19, 22}};
-  // Section names of the KI lines: short ordinals are padded, so their names are kept here.
-  kiNames_.clear();
-  kiPadded_.clear();
-  kiOther_.clear();
-  kiPadded_.reserve(lines.size());
-  kiOther_.reserve(lines.size());
-  forEach(kKiLine, [&](const ByteFields* f) {
-    const QByteArrayView ordinal = f->Field(2);
-    if (!IsAscii(ordinal)) {
-      kiOther_.push_back(KiSectionName(ordinal));
-      kiNames_.push_back(QByteArrayView(kiOther_.back()));
-    } else if (ordinal.size() >= 3) {
-      kiNames_.push_back(ordinal.last(3));
-    } else {
-      // Reserved above, so the names already taken stay where they are.
-      std::array<char, 3>& name = kiPadded_.emplace_back(std::array<char, 3>{'0', '0', '0'});
-      std::copy(ordinal.begin(), ordinal.end(), name.end() - ordinal.size());
-      kiNames_.push_back(QByteArrayView(name.data(), 3));
-    }
-  });
-  for (int column = 0; column < 4; ++column) {
-    groups_.Clear();
-    size_t k = 0;
-    forEach(kKiLine, [&](const ByteFields* f) {
-      const QByteArrayView section = kiNames_[k++];
-      for (int p = kRanges[column].first; p <= kRanges[column].last; ++p)
-        if (!f->Field(p).isEmpty()) groups_.Write(section, f->Field(p));
-    });
-    if (groups_.used == 0) continue;
-    order_.resize(groups_.used);
-    std::iota(order_.begin(), order_.end(), 0);
-    StableSort(order_, [&](int a, int b) {
-      return SortsBefore(groups_.sections[a].name, groups_.sections[b].name);
-    });
-    buffer_.resize(0);
-    for (int i : order_) {
-      const Section& s = groups_.sections[i];
-      const int ordinal = KiOrdinal(s.name, receiptNo);
-      if (ordinal < 1 || ordinal > static_cast<int>(days_.size()))
-        throw tables::AppError(ReceiptError(
-            receiptNo,
-            QStringLiteral("KIレコードの順番 %1 に当たる調剤日がありません。").arg(ordinal)));
-      buffer_.append('|');
-      buffer_.append(days_[ordinal - 1]);
-      buffer_.append(':');
-      AppendCommaText(s.keys, buffer_);
-    }
-    Keep(3 + column);
-    out.written[3 + column] = true;
-  }
-
-  // Column 12: the summary lines.
-  buffer_.resize(0);
-  forEach(kTkLine, [&](const ByteFields* f) {
-    if (f->Count() < 4)
-      throw tables::AppError(
-          ReceiptError(receiptNo, QStringLiteral("TKレコードの項目が足りません。")));
-    buffer_.append('|');
-    buffer_.append(f->Field(3));
-  });
-  Keep(7);
-  out.written[7] = true;
-
-  QByteArrayView cells[8];
-  for (int i = 0; i < 8; ++i)
-    cells[i] = QByteArrayView(rowBytes_.constData() + spans_[i].first, spans_[i].second);
-  tables::DecodeSharedCells(cells, 8, out.cells, kMaxCell);
-}
-
-void AssembleReceipts(const ExtractFile& file, tables::StringTable& table,
-                      const Progress& progress) {
-  // Each receipt's row is the first row whose column 0 equals its number, row 0 included.
-  QHash<QString, int> rowOf;
-  rowOf.reserve(table.RowCount());
-  for (int r = table.RowCount() - 1; r >= 0; --r) rowOf.insert(table.Cell(0, r).toCaseFolded(), r);
-
-  std::vector<ByteFields> split;
-  std::vector<const ByteFields*> group;
-  ReceiptAssembler assembler;
-  ReceiptCells cells;
-  int done = 0;
-  qint64 groupNumber = 0;
-  size_t gathered = 0;
-
-  auto assemble = [&] {
-    if (gathered == 0) return;
-    group.clear();
-    for (size_t i = 0; i < gathered; ++i) group.push_back(&split[i]);
-    const QString receiptNo = DecodeField(split[0].Field(0));
-    assembler.Assemble(group, split[0].Field(0), cells);
-    const auto found = rowOf.constFind(receiptNo.toCaseFolded());
-    if (found != rowOf.constEnd()) {
-      for (int c = 0; c < 8; ++c)
-        if (cells.written[c]) table.SetCell(5 + c, *found, std::move(cells.cells[c]));
-    }
-    gathered = 0;
-    if (progress) progress(++done);
-  };
-
-  for (int i = 0; i < file.LineCount(); ++i) {
-    if (gathered == split.size()) split.emplace_back();
-    ByteFields& fields = split[gathered];
-    fields.Split(file.Line(i));
-    qint64 number = 0;
-    if (!ParseWholeNumber(fields.Field(0), number))
-      throw tables::AppError(NotWholeNumber(fields.Field(0)));
-    if (gathered > 0 && number != groupNumber) {
-      // The new line starts the next receipt: assemble the gathered one first, then make the
-      // new line the first of the next group (swapping keeps every list's storage).
-      const size_t newLine = gathered;
-      assemble();
-      std::swap(split[0], split[newLine]);
-    }
-    groupNumber = number;
-    ++gathered;
-  }
-  assemble();
+  // The table's text is about as long as the extract file, which takes a byte a character or
+  // more.
+  table.Reserve(qsizetype(QFileInfo(extractPath).size()));
+  TableBuilder builder(table, progress);
+  while (!reader.AtEnd()) builder.Feed(reader.ReadLineBytes());
+  builder.Finish();
 }
 
 }  // namespace claims

@@ -2,10 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <atomic>
+#include <QScopeGuard>
 #include <cstring>
-#include <thread>
+#include <optional>
 
+#include "tables/AppError.h"
 #include "tables/TextFile.h"
 
 namespace claims {
@@ -163,151 +164,45 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
   return result;
 }
 
-// ---- ClaimsFile ----
-
-namespace {
-
-bool IsRe(char a, char b) { return (a == 'R' || a == 'r') && (b == 'E' || b == 'e'); }
-
-}  // namespace
-
-struct ClaimsFile::ReadAhead {
-  QString path;
-  qint64 split = -1;
-  ReadState from;               // the counter and number the first half is foreseen to leave
-  ReadState to;                 // and those after the lines read ahead
-  QByteArray lines;             // the extract lines read ahead, each with its CR LF
-  qint64 linesRead = 0;         // claims lines read ahead
-  qint64 stoppedAt = -1;        // offset of the line the read-ahead stopped before (-1: none)
-  bool ok = false;
-  std::atomic<bool> cancel{false};
-  std::thread worker;
-
-  // The RE records of the first half, counted on the line starts. A count that is not the one
-  // reading gives (a dropped CR can make a line an RE record) only means that the lines read
-  // ahead are not used. False when cancelled or the file cannot be read.
-  bool CountReceipts(int& receipts) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    qint64 left = split;
-    bool atLineStart = true;   // the next byte begins a line
-    char pending = 0;          // a line's first byte when its second is in the next chunk
-    receipts = 0;
-    while (left > 0) {
-      if (cancel.load(std::memory_order_relaxed)) return false;
-      const qint64 got = file.read(chunk.data(), std::min<qint64>(left, chunk.size()));
-      if (got <= 0) return false;
-      left -= got;
-      const char* p = chunk.constData();
-      const char* end = p + got;
-      if (pending != 0 && IsRe(pending, *p)) ++receipts;
-      pending = 0;
-      const char* line = p;
-      if (!atLineStart) {
-        const void* lf = std::memchr(p, '\n', size_t(end - p));
-        line = lf ? static_cast<const char*>(lf) + 1 : end;
-      }
-      while (line < end) {
-        if (line + 1 < end) {
-          if (IsRe(line[0], line[1])) ++receipts;
-        } else {
-          pending = line[0];
-        }
-        const void* lf = std::memchr(line, '\n', size_t(end - line));
-        line = lf ? static_cast<const char*>(lf) + 1 : end;
-      }
-      atLineStart = end[-1] == '\n';
+int ReadClaimsFile(const QString& claimsPath, const QString& extractPath, ReadState& state) {
+  tables::TextReader claims(claimsPath);
+  // A failure to read or write leaves the extract file and the state as before this file: a
+  // cut line never stays in the extract file.
+  const qint64 extractSize = QFileInfo(extractPath).size();
+  const ReadState before = state;
+  std::optional<tables::TextAppender> extract(std::in_place, extractPath);
+  auto putBack = qScopeGuard([&] {
+    extract.reset();
+    QFile::resize(extractPath, extractSize);
+    state = before;
+  });
+  ByteFields fields;
+  QByteArray line;
+  int mismatch = 0;
+  try {
+    while (!claims.AtEnd()) {
+      line.resize(0);  // keeps the buffer
+      const Extracted result = ExtractRecord(claims.ReadLineBytes(), state, fields, line);
+      mismatch = result.mismatch;
+      if (mismatch > 0) break;
+      if (result.yk) state.files.append(result.fileEntry);
+      if (!line.isEmpty()) extract->WriteRawLine(line);
     }
-    return true;
+  } catch (const ShortRecord& record) {
+    // What the file gave before the record stays.
+    extract->Close();
+    putBack.dismiss();
+    throw tables::AppError(QStringLiteral("ファイル %1 の %2 行目: %3 レコードの項目が足りません"
+                                          "（%4 項目、必要 %5 項目）。読込みを中止しました。")
+                               .arg(tables::DisplayPath(claimsPath))
+                               .arg(claims.LineNumber())
+                               .arg(record.type)
+                               .arg(record.fields)
+                               .arg(record.needed));
   }
-
-  void Run(const ReadState& start, qint64 size) {
-    try {
-      int receipts = 0;
-      if (!CountReceipts(receipts)) return;
-      from.receiptCounter = start.receiptCounter + receipts;
-      from.receiptNo = receipts > 0 ? QByteArray::number(from.receiptCounter) : start.receiptNo;
-      to = from;
-      // Extract lines take about a third of the claims bytes they come from.
-      lines.reserve((size - split) / 2);
-      tables::TextReader reader(path, split, -1);
-      ByteFields fields;
-      QByteArray line;
-      while (!reader.AtEnd()) {
-        if (cancel.load(std::memory_order_relaxed)) return;
-        const qint64 offset = reader.Offset();
-        const QByteArrayView bytes = reader.ReadLineBytes();
-        // A YK record sets what the window shows: it is read in order, by the caller.
-        if (RecordTypeOf(bytes) == kYK) {
-          stoppedAt = offset;
-          break;
-        }
-        line.resize(0);
-        try {
-          ExtractRecord(bytes, to, fields, line);
-        } catch (const ShortRecord&) {
-          stoppedAt = offset;   // the caller meets it and reports it with its line number
-          break;
-        }
-        if (!line.isEmpty()) {
-          lines.append(line);
-          lines.append("\r\n", 2);
-        }
-        ++linesRead;
-      }
-      ok = true;
-    } catch (...) {
-      // A failure in reading ahead leaves the lines to be read one by one.
-    }
-  }
-};
-
-ClaimsFile::ClaimsFile(const QString& path, const ReadState& state, qint64 twoHalvesFrom)
-    : path_(path) {
-  const qint64 size = QFileInfo(path).size();
-  // The first half is a little longer: the second thread first counts its RE records.
-  const qint64 split = size >= twoHalvesFrom ? tables::LineStartAfter(path, size / 100 * 54) : -1;
-  reader_ = split > 0 ? std::make_unique<tables::TextReader>(path, 0, split)
-                      : std::make_unique<tables::TextReader>(path);
-  if (split <= 0) return;
-  split_ = split;
-  ahead_ = std::make_unique<ReadAhead>();
-  ahead_->path = path;
-  ahead_->split = split;
-  ahead_->worker =
-      std::thread([ahead = ahead_.get(), start = state, size] { ahead->Run(start, size); });
-}
-
-ClaimsFile::~ClaimsFile() {
-  if (ahead_ && ahead_->worker.joinable()) {
-    ahead_->cancel = true;
-    ahead_->worker.join();
-  }
-}
-
-bool ClaimsFile::AtEnd(ReadState& state, tables::TextAppender& extract) {
-  if (!reader_->AtEnd()) return false;
-  if (!ahead_) return true;
-  const std::unique_ptr<ReadAhead> ahead = std::move(ahead_);
-  // The first half ended before the middle: the file ends there (Ctrl+Z).
-  const bool atSplit = reader_->Offset() == split_;
-  if (!atSplit) ahead->cancel = true;
-  ahead->worker.join();
-  if (!atSplit) return true;
-  lineBase_ += reader_->LineNumber();
-  qint64 from = split_;
-  if (ahead->ok && state.receiptCounter == ahead->from.receiptCounter &&
-      state.receiptNo == ahead->from.receiptNo) {
-    extract.WriteBytes(ahead->lines);
-    state.receiptCounter = ahead->to.receiptCounter;
-    state.receiptNo = ahead->to.receiptNo;
-    lineBase_ += ahead->linesRead;
-    if (ahead->stoppedAt < 0) return true;
-    from = ahead->stoppedAt;
-  }
-  reader_ = std::make_unique<tables::TextReader>(path_, from, -1);
-  return reader_->AtEnd();
+  extract->Close();
+  putBack.dismiss();
+  return mismatch;
 }
 
 int HighestReceiptNumber(const QString& extractPath) {

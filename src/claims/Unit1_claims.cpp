@@ -1,11 +1,11 @@
 // The claims panel of the home page: reading claims files, clearing and completing a loading.
 #include <QFile>
 #include <QFileInfo>
-#include <memory>
+#include <QScopeGuard>
 
 #include "app/Unit1.h"
 #include "claims/Assembly.h"
-#include "store/IniFile.h"
+#include "store/LoadedData.h"
 #include "store/Paths.h"
 #include "store/TextHelpers.h"
 #include "tables/AppError.h"
@@ -31,89 +31,25 @@ void TForm1::Button3Click() {
   OpenDialog1.Filter = QStringLiteral("レセプトデータ|*.CYO");
   if (!OpenDialog1.Execute()) return;
 
-  const QString claimsPath = OpenDialog1.FileName;
-  // A big file's second half is read ahead at once; AtEnd takes it in at the middle.
-  claims::ClaimsFile claimsFile(claimsPath, ClaimsState);
-  // A failed write would leave part of this file's lines, perhaps a cut one, in the extract
-  // file: it is then put back as it was before this file, and so is the reading state.
-  const qint64 extractSize = QFileInfo(extractPath).size();
-  const claims::ReadState stateBefore = ClaimsState;
-  const QString pharmacyBefore = Label1->text();
-  const QString monthBefore = Label2->text();
-  const int filesBefore = ListBox1->count();
-  auto extractFile = std::make_unique<tables::TextAppender>(extractPath);
-  auto undo = [&] {
-    extractFile.reset();
-    QFile::resize(extractPath, extractSize);
-    ClaimsState = stateBefore;
-    Label1->setText(pharmacyBefore);
-    Label2->setText(monthBefore);
-    while (ListBox1->count() > filesBefore) delete ListBox1->takeItem(ListBox1->count() - 1);
-  };
+  // Label1 and Label2 hold the loading's pharmacy and month, also when restored at start-up.
   ClaimsState.pharmacy = Label1->text();
   ClaimsState.month = Label2->text();
-  claims::ByteFields fields;
-  QByteArray extractLine;
-  int mismatch = 0;
-  // At the middle of a big file AtEnd writes the lines read ahead.
-  auto atEnd = [&] {
-    try {
-      return claimsFile.AtEnd(ClaimsState, *extractFile);
-    } catch (const tables::AppError&) {
-      undo();
-      throw;
-    }
-  };
-  while (!atEnd()) {
-    const QByteArrayView line = claimsFile.ReadLineBytes();
-    mismatch = 0;
-    extractLine.resize(0);   // keeps the buffer
-    try {
-      ExtractRecord(line, fields, extractLine, mismatch);
-    } catch (const claims::ShortRecord& record) {
-      extractFile->Close();
-      throw tables::AppError(
-          QStringLiteral("ファイル %1 の %2 行目: %3 レコードの項目が足りません"
-                         "（%4 項目、必要 %5 項目）。読込みを中止しました。")
-              .arg(tables::DisplayPath(claimsPath))
-              .arg(claimsFile.LineNumber())
-              .arg(record.type)
-              .arg(record.fields)
-              .arg(record.needed));
-    }
-    if (mismatch > 0) break;
-    if (extractLine.isEmpty()) continue;
-    try {
-      extractFile->WriteRawLine(extractLine);
-    } catch (const tables::AppError&) {
-      undo();
-      throw;
-    }
-  }
-  try {
-    extractFile->Close();
-  } catch (const tables::AppError&) {
-    undo();
-    throw;
-  }
-
+  // Whatever the reading ends with, the panel shows the state it left.
+  const auto show = qScopeGuard([this] {
+    Label1->setText(ClaimsState.pharmacy);
+    Label2->setText(ClaimsState.month);
+    while (ListBox1->count() > ClaimsState.files.size())
+      delete ListBox1->takeItem(ListBox1->count() - 1);
+    for (qsizetype i = ListBox1->count(); i < ClaimsState.files.size(); ++i)
+      ListBox1->addItem(ClaimsState.files[i]);
+  });
+  const int mismatch = claims::ReadClaimsFile(OpenDialog1.FileName, extractPath, ClaimsState);
   if (mismatch == 1) {
     ui::Dialogs().ShowMessage(QStringLiteral("薬局名が一致しません。"));
   } else if (mismatch == 2) {
     ui::Dialogs().ShowMessage(QStringLiteral("請求月が一致しません。"));
   } else {
     Button5->setEnabled(true);
-  }
-}
-
-void TForm1::ExtractRecord(QByteArrayView line, claims::ByteFields& fields,
-                           QByteArray& extractLine, int& mismatch) {
-  const claims::Extracted result = claims::ExtractRecord(line, ClaimsState, fields, extractLine);
-  mismatch = result.mismatch;
-  if (result.yk) {
-    Label1->setText(ClaimsState.pharmacy);
-    Label2->setText(ClaimsState.month);
-    ListBox1->addItem(result.fileEntry);
   }
 }
 
@@ -131,15 +67,12 @@ void TForm1::Button4Click() {
   L_REcnt->clear();
   // No patient data stays on screen or in memory: the receipt table, the patient list and
   // the detail panes are emptied, and the memo buffer.
-  ResetTable(6, 0, 0, 1, 1);
-  ResetTable(7, 0, 0, 2, 2);
+  ResetTable(kReceipts, 0, 0, 1, 1);
+  ResetTable(kPatientList, 0, 0, 2, 2);
   Label36->clear();
   Button10Click();
   RichEdit1->ClearAll();
-  store::IniFile ini(store::IniFilePath(ProgramFolder));
-  const QString data = QStringLiteral("DATA");
-  for (const char16_t* key : {u"薬局", u"請求月", u"処理日", u"件数"})
-    ini.WriteString(data, QString::fromUtf16(key), {});
+  store::WriteLoadedData(store::IniFilePath(ProgramFolder), {});
   ClaimsState = claims::ReadState();
   extractNumbered_ = true;
   Button3->setEnabled(true);
@@ -167,20 +100,16 @@ void TForm1::Button5Click() {
   const int count = claims::CountReceipts(extractPath);
   ClaimsState.receiptCounter = count;
   L_REcnt->setText(QString::number(count));
-  ResetTable(6, 0, 0, 13, count + 1);
+  ResetTable(kReceipts, 0, 0, claims::kReceiptColumns, count + 1);
   ProgressBar2->setMaximum(count);
-  SG[6].SetRowCommaText(0, claims::ReceiptTableHeader());
+  SG[kReceipts].SetRowCommaText(0, claims::ReceiptTableHeader());
   auto progress = [this](int position) { UpdateProgress(ProgressBar2, position); };
-  claims::BuildReceiptTable(extractPath, SG[6], progress);
+  claims::BuildReceiptTable(extractPath, SG[kReceipts], progress);
 
-  SaveTable(6, 0, 1, store::ReceiptFilePath(ProgramFolder));
+  SaveTable(kReceipts, 0, 1, store::ReceiptFilePath(ProgramFolder));
   Label3->setText(store::TimeStamp());
-  store::IniFile ini(store::IniFilePath(ProgramFolder));
-  const QString data = QStringLiteral("DATA");
-  ini.WriteString(data, QStringLiteral("薬局"), Label1->text());
-  ini.WriteString(data, QStringLiteral("請求月"), Label2->text());
-  ini.WriteString(data, QStringLiteral("処理日"), Label3->text());
-  ini.WriteString(data, QStringLiteral("件数"), L_REcnt->text());
+  store::WriteLoadedData(store::IniFilePath(ProgramFolder),
+                         {Label1->text(), Label2->text(), Label3->text(), L_REcnt->text()});
   Button3->setEnabled(false);
   Button5->setEnabled(false);
   ProgressBar2->setValue(0);

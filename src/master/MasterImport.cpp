@@ -12,7 +12,7 @@ QStringList SortLines(const tables::StringTable& importTable) {
   QStringList lines;
   lines.reserve(importTable.RowCount());
   for (int row = 0; row < importTable.RowCount(); ++row) {
-    const QString& kana = importTable.Cell(kKanaPosition, row);
+    const QStringView kana = importTable.Cell(kKanaPosition, row);
     QString line;
     line.reserve(kana.size() + 8);
     line.append(kana).append(u',').append(QString::number(row));

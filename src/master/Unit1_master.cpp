@@ -7,17 +7,17 @@
 void TForm1::Button2Click() {
   OpenDialog1.Filter = QStringLiteral("m.csv|m.csv");
   if (!OpenDialog1.Execute()) return;
-  LoadTable(0, OpenDialog1.FileName);
+  LoadTable(kImport, OpenDialog1.FileName);
 
   // Whole sort lines are compared, so rows with the same kana name follow the text of their
   // row numbers ("10" before "9").
-  QStringList sortLines = master::SortLines(SG[0]);
+  QStringList sortLines = master::SortLines(SG[kImport]);
   tables::SortList(sortLines);
 
-  ResetTable(1, 0, 0, master::kMasterColumns, int(sortLines.size()) + 1);
-  SG[1].SetRowCommaText(0, master::MasterHeader());
-  master::FillMasterRows(SG[0], sortLines, SG[1]);
-  SaveTable(1, 0, 1, store::MasterFilePath(ProgramFolder));
+  ResetTable(kMaster, 0, 0, master::kMasterColumns, int(sortLines.size()) + 1);
+  SG[kMaster].SetRowCommaText(0, master::MasterHeader());
+  master::FillMasterRows(SG[kImport], sortLines, SG[kMaster]);
+  SaveTable(kMaster, 0, 1, store::MasterFilePath(ProgramFolder));
   FillSettingsTable();
   ui::Dialogs().ShowMessage(QStringLiteral("m.csv読込み完了"));
 }

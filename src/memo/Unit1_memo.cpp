@@ -74,13 +74,13 @@ void TForm1::Button13Click() {
 }
 
 void TForm1::Button20Click() {
-  const tables::StringTable& patients = SG[7];
+  const tables::StringTable& patients = SG[kPatientList];
   if (store::RemoveSpaces(patients.Cell(0, 1)).isEmpty()) return;
 
   std::vector<memo::Patient> rows;
   rows.reserve(static_cast<size_t>(patients.RowCount()));
   for (int row = 1; row < patients.RowCount(); ++row)
-    rows.push_back({patients.Cell(0, row), patients.Cell(1, row)});
+    rows.push_back({patients.Cell(0, row).toString(), patients.Cell(1, row).toString()});
   AppendEntry(*this, memo::PatientListEntry(store::TimeStamp(), CheckListBox1->CheckedItems(),
                                             Edit3->text(), rows));
 }

@@ -20,7 +20,7 @@ class CodeIndex {
  public:
   explicit CodeIndex(const tables::StringTable& table) : table_(table) {
     for (int row = table.RowCount() - 1; row >= 1; --row)
-      rows_.insert(table.Cell(kCodeCol, row).toCaseFolded(), row);
+      rows_.insert(table.Cell(kCodeCol, row).toString().toCaseFolded(), row);
   }
   // -1 when no row has the code.
   int Find(const QString& code) const {
@@ -85,13 +85,14 @@ SavedValues CollectValues(const tables::StringTable& table) {
   QString selection;
   QString keywords;
   for (int row = 1; row < table.RowCount(); ++row) {
-    const QString& code = table.Cell(kCodeCol, row);
+    const QStringView code = table.Cell(kCodeCol, row);
     if (IsMarked(table, row)) {
       ++values.marked;
       selection.append(u',').append(code);
     }
     if (HasKeyword(table, row)) {
-      const QString pair = code + u'/' + store::RemoveSpaces(table.Cell(kKeywordCol, row));
+      const QString pair =
+          code.toString() + u'/' + store::RemoveSpaces(table.Cell(kKeywordCol, row));
       keywords.append(u',').append(tables::QuoteCommaItem(pair));
     }
   }
@@ -111,8 +112,8 @@ void SetKeyword(tables::StringTable& table, int row, QStringView typed) {
 
 void ClearAll(tables::StringTable& table) {
   for (int row = 1; row < table.RowCount(); ++row) {
-    table.SetCell(kMarkCol, row, QString());
-    table.SetCell(kKeywordCol, row, QString());
+    table.SetCell(kMarkCol, row, {});
+    table.SetCell(kKeywordCol, row, {});
   }
 }
 

@@ -15,39 +15,39 @@ void TForm1::Button16Click() {
 
 void TForm1::FillSettingsTable() {
   // No master in memory: take it from mcsv.txt; with neither, the page stays as it is.
-  if (store::IsBlank(SG[1].Cell(1, 1))) {
+  if (store::IsBlank(SG[kMaster].Cell(1, 1))) {
     const QString masterPath = store::MasterFilePath(ProgramFolder);
     if (!QFileInfo::exists(masterPath)) return;
-    LoadTable(1, masterPath);
+    LoadTable(kMaster, masterPath);
   }
-  ResetTable(5, 0, 0, settings::kSettingsColumns, SG[1].RowCount());
-  settings::CopyMasterColumns(SG[1], SG[5]);
+  ResetTable(kSettings, 0, 0, settings::kSettingsColumns, SG[kMaster].RowCount());
+  settings::CopyMasterColumns(SG[kMaster], SG[kSettings]);
   const store::IniFile ini(store::IniFilePath(ProgramFolder));
   const QString selection = ini.ReadString(settings::IniSection(), settings::SelectionKey(), {});
   const QString keywords = ini.ReadString(settings::IniSection(), settings::KeywordListKey(), {});
-  settings::ApplySavedValues(selection, keywords, SG[5]);
+  settings::ApplySavedValues(selection, keywords, SG[kSettings]);
 
-  Grid(5)->Sync();  // the grid must know the new rows before row 1 can be made current
-  Grid(5)->SetRow(1);
+  Grid(kSettings)->Sync();  // the grid must know the new rows before row 1 can be made current
+  Grid(kSettings)->SetRow(1);
   StringGrid5Click();
-  FitColumns(5, 20);
+  FitColumns(kSettings, 20);
 }
 
 void TForm1::StringGrid5Click() {
   const int row = StringGrid5->Row();
-  Label27->setText(SG[5].Cell(settings::kCodeCol, row));
-  Label28->setText(SG[5].Cell(settings::kNameCol, row));
-  Edit1->setText(SG[5].Cell(settings::kKeywordCol, row));
+  Label27->setText(SG[kSettings].Cell(settings::kCodeCol, row).toString());
+  Label28->setText(SG[kSettings].Cell(settings::kNameCol, row).toString());
+  Edit1->setText(SG[kSettings].Cell(settings::kKeywordCol, row).toString());
 }
 
 void TForm1::StringGrid5DblClick() {
   SettingsUnsaved = true;
-  settings::ToggleMark(SG[5], StringGrid5->Row());
+  settings::ToggleMark(SG[kSettings], StringGrid5->Row());
 }
 
 void TForm1::Button22Click() {
   SettingsUnsaved = true;
-  settings::SetKeyword(SG[5], StringGrid5->Row(), Edit1->text());
+  settings::SetKeyword(SG[kSettings], StringGrid5->Row(), Edit1->text());
 }
 
 void TForm1::Edit1KeyPress(QChar& key) {
@@ -64,15 +64,15 @@ void TForm1::Edit1ReturnPressed() {
 void TForm1::Button14Click() {
   const int row = StringGrid5->Row();
   ui::Dialogs().ShowMessage(
-      QStringLiteral("キーワード「") + SG[5].Cell(settings::kKeywordCol, row) +
+      QStringLiteral("キーワード「") + SG[kSettings].Cell(settings::kKeywordCol, row).toString() +
       QStringLiteral(
           "」をクリアします。「する」を取り消す場合は、項目をダブルクリックしてください。"));
   Edit1->clear();
-  SG[5].SetCell(settings::kKeywordCol, row, QString());
+  SG[kSettings].SetCell(settings::kKeywordCol, row, {});
 }
 
 void TForm1::Button6Click() {
-  const settings::SavedValues values = settings::CollectValues(SG[5]);
+  const settings::SavedValues values = settings::CollectValues(SG[kSettings]);
   if (values.marked == 0) {
     ui::Dialogs().ShowMessage(
         QStringLiteral("設定された項目がありません。\r\n１項目以上指定してください。"));
@@ -88,7 +88,7 @@ void TForm1::Button6Click() {
 
 void TForm1::Button7Click() {
   if (!ui::Dialogs().Confirm(QStringLiteral("設定をすべてクリアしますか？"))) return;
-  settings::ClearAll(SG[5]);
+  settings::ClearAll(SG[kSettings]);
 }
 
 void TForm1::Button11Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -23,22 +24,19 @@ class GroupDict {
   void Clear();
 
  private:
-  // Names are found by a hash of their case-folded text, computed without building the folded
-  // text. A handful of names are searched in a line; a bucket table is built only for more.
   struct Entry {
     QString key;
     QString value;
-    size_t hash;
   };
   struct Section {
     QString name;
-    size_t hash;
     std::vector<Entry> entries;
-    std::vector<int> buckets;   // open addressing over entries, empty while they are few
+    QHash<QString, int> entryOf;  // folded key -> entry
   };
+  Section* Find(const QString& section);
   const Section* Find(const QString& section) const;
   std::vector<Section> sections_;
-  std::vector<int> buckets_;    // open addressing over sections_
+  QHash<QString, int> sectionOf_;  // folded name -> section
 };
 
 }  // namespace store

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "tables/AppError.h"
+#include "tables/TextFile.h"
 
 namespace store {
 
@@ -45,6 +46,12 @@ QString MemoFilePath(const QString& programFolder) {
 
 QString HelpFilePath(const QString& programFolder) {
   return WithTrailingSeparator(programFolder) + QStringLiteral("Tremoa_Help.pdf");
+}
+
+void ProtectPatientFiles(const QString& programFolder) {
+  for (const QString& path : {MemoFilePath(programFolder), ExtractFilePath(programFolder),
+                              ReceiptFilePath(programFolder)})
+    if (QFileInfo(path).isFile()) tables::ApplyFileMode(path, tables::FileMode::Private);
 }
 
 void EnsureWorkFolder(const QString& programFolder) {

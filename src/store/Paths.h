@@ -19,6 +19,11 @@ QString IniFilePath(const QString& programFolder);       // 作業用/System.ini
 QString MemoFilePath(const QString& programFolder);      // メモ.rtf
 QString HelpFilePath(const QString& programFolder);      // Tremoa_Help.pdf
 
+// Makes the files holding patient data (the memo, the extract file, RECEIPTY.dat) readable by
+// their owner only, where they exist, also when they were left with other modes; their
+// contents stay as they are.
+void ProtectPatientFiles(const QString& programFolder);
+
 // Creates the work folder (one level) with mode 0700 when it is missing, and narrows an
 // existing one to 0700. Throws FileCreateError when it cannot be created.
 void EnsureWorkFolder(const QString& programFolder);

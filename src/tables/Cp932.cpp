@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <memory>
 
 namespace tables::cp932 {
@@ -114,6 +115,22 @@ QString Decode(const char* data, qsizetype size) {
   QString out;
   DecodeAppend(data, size, out);
   return out;
+}
+
+QByteArrayView LastCharacters(QByteArrayView bytes, int n, int& count) {
+  // Where the last n characters began, as decoding steps through the bytes.
+  qsizetype starts[8] = {};
+  qsizetype i = 0;
+  qsizetype chars = 0;
+  while (i < bytes.size()) {
+    starts[chars++ % n] = i;
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const bool pair = IsLeadByte(b) && i + 1 < bytes.size() &&
+                      IsTrailByte(static_cast<unsigned char>(bytes[i + 1]));
+    i += pair ? 2 : 1;
+  }
+  count = int(std::min<qsizetype>(chars, n));
+  return chars <= n ? bytes : bytes.sliced(starts[chars % n]);
 }
 
 char* EncodeTo(QStringView text, char* dst, bool doubleQuotes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -17,6 +18,10 @@ inline QString Decode(const QByteArray& bytes) { return Decode(bytes.constData()
 void DecodeAppend(const char* data, qsizetype size, QString& out);
 // Decodes to dst, which has room for one character a byte. Returns the end of the characters.
 char16_t* DecodeTo(const char* data, qsizetype size, char16_t* dst);
+
+// The bytes of the last n characters (n at most 8) that the bytes decode to, all of them when
+// they give fewer; count is how many characters that is.
+QByteArrayView LastCharacters(QByteArrayView bytes, int n, int& count);
 
 // Encodes text. A character the code page cannot represent is written as '?' (0x3F).
 QByteArray Encode(QStringView text);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QByteArrayView>
 #include <QStringView>
-#include <vector>
 
 #include "tables/TextFile.h"
 
@@ -13,6 +13,11 @@ namespace tables {
 // A rectangle of texts, cells addressed as (column, row) from 0; row 0 is the header row.
 // Counts are at least 1. A cell that comes into being when a count grows is empty; reading a
 // cell outside the counts gives the empty text.
+//
+// The texts of all cells lie in one UTF-16 buffer, each cell a place in it: a table of a
+// hundred thousand rows is a few allocations, and rows filled in order lie in order for the
+// passes that read them. A cell is read as a view, valid until the table next changes; a
+// caller that keeps a text makes its own QString of it, which shares nothing with the table.
 class StringTable {
  public:
   StringTable();
@@ -22,22 +27,26 @@ class StringTable {
   void SetRowCount(int rows);   // below 1 becomes 1
   void SetColCount(int cols);   // below 1 becomes 1
 
-  const QString& Cell(int col, int row) const;
-  // Writes a cell; a cell outside the counts is ignored.
-  void SetCell(int col, int row, const QString& text);
-  void SetCell(int col, int row, QString&& text);
+  QStringView Cell(int col, int row) const;
+  // Writes a cell; a cell outside the counts is ignored. The text may be a cell of this table.
+  void SetCell(int col, int row, QStringView text);
+  // Writes a cell from code page 932 bytes, cut at maxChars characters when maxChars >= 0.
+  void SetCellFromCp932(int col, int row, QByteArrayView bytes, qsizetype maxChars = -1);
+  // Makes room for about this many characters of text and rows, for a table about to be
+  // filled (or grown row by row).
+  void Reserve(qsizetype chars, qsizetype rows = 0);
 
   // Row list operations.
   void ClearRow(int row);
   // The text goes into the first empty cell of the row from column 0; an empty text is stored
   // as a single space; when no cell of the row is empty the text is dropped.
-  void AppendToRow(int row, const QString& text);
+  void AppendToRow(int row, QStringView text);
   // Clears the row, then appends each item of the comma text.
   void SetRowCommaText(int row, QStringView line);
   // The row's cells as a list (its length is the column count).
   QStringList Row(int row) const;
-  // Moves a whole row of cells in (extra items dropped, missing ones empty).
-  void SetRow(int row, QStringList cells);
+  // Sets a whole row (extra items dropped, missing ones empty).
+  void SetRow(int row, const QStringList& cells);
 
   // Column list: first row, from row 0, whose cell equals text (TextEquals); -1 when none.
   int FindInColumn(int col, QStringView text) const;
@@ -47,50 +56,66 @@ class StringTable {
   void Reset(int firstCol, int firstRow, int cols, int rows);
 
  private:
+  // Where a cell's text lies in the buffer; a table holds at most 2^32 - 1 characters.
+  struct Span {
+    quint32 start;
+    quint32 size;
+  };
+  // The characters of the cells, one after another in one block of memory. The block grows by
+  // realloc, so that the system moves a big one rather than copying it, and a big block is
+  // asked to be backed by huge pages (see StringTable.cpp).
+  class Text {
+   public:
+    Text() = default;
+    Text(const Text& other);
+    Text& operator=(const Text& other);
+    Text(Text&& other) noexcept;
+    Text& operator=(Text&& other) noexcept;
+    ~Text();
+    const char16_t* Data() const { return data_; }
+    qsizetype Size() const { return size_; }
+    // Room for at least extra characters after the last; returns where they go.
+    char16_t* MakeRoom(qsizetype extra);
+    // The characters now end at size (at most as far as the room made).
+    void SetSize(qsizetype size) { size_ = size; }
+    void Reserve(qsizetype capacity);
+    void Clear();
+
+   private:
+    char16_t* data_ = nullptr;
+    qsizetype size_ = 0;
+    qsizetype capacity_ = 0;
+  };
+
+  Span& SpanAt(int col, int row) { return spans_[qsizetype(row) * cols_ + col]; }
+  bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < cols_ && row < rows_; }
+  // The cell now holds the characters appended to the text from start on.
+  void TakeAppended(int col, int row, qsizetype start);
+  void Drop(Span& span);
   void Reshape(int cols, int rows);
+  // Rewrites the text with the live cells only, row after row.
+  void Compact();
+  // Advises the places when their block has moved or grown (see StringTable.cpp).
+  void AdviseSpans();
+
   int cols_ = 1;
   int rows_ = 1;
-  std::vector<QString> cells_;  // row-major, rows_ * cols_
-};
-
-// Decodes count cells of code page 932 text into out[0 .. count). The cells share one
-// allocation through Qt's implicit sharing (each is a slice of one buffer, ended by U+0000),
-// so a row of a big table costs one allocation instead of one per cell; a change to a cell
-// detaches it as usual. An empty cell gives a null string; a cell longer than maxChars
-// characters is cut there.
-void DecodeSharedCells(const QByteArrayView* cells, int count, QString* out,
-                       qsizetype maxChars = -1);
-
-// Short texts gathered one after another, then handed out as strings that share one buffer,
-// each slice ended by U+0000, the way DecodeSharedCells' cells do: one allocation for many
-// texts, each string holding a reference on the buffer, a change to one detaching it.
-class SharedTexts {
- public:
-  void Add(QStringView text);
-  qsizetype Count() const { return qsizetype(lengths_.size()); }
-  // Moves the texts added since the last move to out[0 .. Count()), in order, in one new
-  // buffer. An empty text gives a null string.
-  void MoveTo(QString* out);
-
- private:
-  std::vector<QChar> chars_;   // the texts so far but the empty ones, each followed by U+0000
-  std::vector<qsizetype> lengths_;
+  Text text_;
+  QList<Span> spans_;                   // row-major, rows_ * cols_
+  qsizetype unused_ = 0;                // characters of the text no cell holds any more
+  const void* advisedSpans_ = nullptr;  // the end of the places' block as last advised
 };
 
 // LoadTable: the table is replaced by the file's contents. The first line gives row 0 by comma
-// text and the column count; every further line gives a row by the CSV field rules.
-// Throws the file errors of TextReader. A table being loaded keeps the rows filled so far.
-// A file of twoHalvesFrom bytes or more is read in two halves at once, with the same result.
-inline constexpr qint64 kLoadInTwoHalvesFrom = 4 << 20;
-void LoadTable(StringTable& table, const QString& path,
-               qint64 twoHalvesFrom = kLoadInTwoHalvesFrom);
+// text and the column count; every further line gives a row by the CSV field rules. One pass
+// over the file: rows are added as lines are read, so a file of n lines gives n rows.
+// Throws the file errors of TextReader; a table being loaded keeps the rows filled so far.
+void LoadTable(StringTable& table, const QString& path);
 
 // SaveTable: the rows from firstRow to the last, each cell enclosed in double quotes when
 // quote is true (an inner double quote written doubled), joined with commas, one line a row.
-// The file is replaced atomically. An empty path writes nothing. From twoHalvesFrom rows on,
-// two halves of the rows are encoded at once, with the same result.
-inline constexpr int kSaveInTwoHalvesFrom = 20000;
+// The file is replaced atomically. An empty path writes nothing.
 void SaveTable(const StringTable& table, int firstRow, bool quote, const QString& path,
-               FileMode mode = FileMode::Normal, int twoHalvesFrom = kSaveInTwoHalvesFrom);
+               FileMode mode = FileMode::Normal);
 
 }  // namespace tables

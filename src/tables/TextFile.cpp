@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "tables/AppError.h"
 #include "tables/Cp932.h"
@@ -14,10 +10,14 @@ namespace tables {
 
 namespace {
 
-// Files are read in chunks of this size; a longer line grows the buffer.
-constexpr qsizetype kChunk = qsizetype(1) << 20;
-// Pending output is handed to the file once it passes this size.
-constexpr qsizetype kFlushAt = qsizetype(1) << 20;
+// Files are read in chunks of this size (a longer line grows the buffer), and pending output
+// is handed to the file once it passes it. The fuzz build makes it small: the same rules, run
+// over far less memory an input.
+#ifndef TREMOA_FILE_BLOCK
+#define TREMOA_FILE_BLOCK (1 << 20)
+#endif
+constexpr qsizetype kChunk = TREMOA_FILE_BLOCK;
+constexpr qsizetype kFlushAt = TREMOA_FILE_BLOCK;
 // Ctrl+Z: the end of a text file, wherever it stands.
 constexpr char kSub = 0x1A;
 
@@ -36,18 +36,11 @@ TextReader::TextReader(const QString& path) : path_(path), file_(path) {
   if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw FileOpenError(path);
 }
 
-TextReader::TextReader(const QString& path, qint64 from, qint64 to) : TextReader(path) {
-  if (from > 0 && !file_.seek(from)) throw FileReadError(path);
-  base_ = from;
-  if (to >= 0) left_ = std::max<qint64>(0, to - from);
-}
-
 TextReader::~TextReader() = default;
 
 bool TextReader::Fill() {
   if (eof_ || sawSub_) return false;
   if (pos_ > 0) {
-    base_ += pos_;
     const qsizetype left = end_ - pos_;
     if (left > 0) std::memmove(buffer_.data(), buffer_.constData() + pos_, size_t(left));
     end_ = left;
@@ -55,11 +48,8 @@ bool TextReader::Fill() {
   }
   if (buffer_.size() - end_ < kChunk / 2)
     buffer_.resize(std::max(buffer_.size() * 2, end_ + kChunk));
-  qint64 room = buffer_.size() - end_;
-  if (left_ >= 0) room = std::min(room, left_);
-  const qint64 got = room > 0 ? file_.read(buffer_.data() + end_, room) : 0;
+  const qint64 got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
   if (got < 0) throw FileReadError(path_);
-  if (left_ >= 0) left_ -= got;
   if (got == 0) {
     eof_ = true;
     file_.close();
@@ -134,87 +124,6 @@ QString TextReader::ReadLine() {
   return out;
 }
 
-// ---- CountLines ----
-
-namespace {
-
-qint64 CountNewlines(const char* p, const char* end) {
-  qint64 count = 0;
-#ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; end - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    count += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
-  }
-#endif
-  for (; p < end; ++p) count += *p == '\n';
-  return count;
-}
-
-}  // namespace
-
-LineCount CountLines(const QString& path, qint64 splitNear) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw FileOpenError(path);
-  LineCount result;
-  std::vector<char> buffer(static_cast<size_t>(kChunk));
-  qint64 offset = 0;      // of the chunk's first byte
-  qint64 newlines = 0;    // before the chunk
-  bool open = false;      // the bytes so far end inside a line
-  for (;;) {
-    const qint64 got = file.read(buffer.data(), qint64(buffer.size()));
-    if (got < 0) throw FileReadError(path);
-    if (got == 0) break;
-    const char* begin = buffer.data();
-    const void* sub = std::memchr(begin, kSub, size_t(got));
-    const char* end = sub ? static_cast<const char*>(sub) : begin + got;
-    if (end > begin) {
-      // The split line begins after the first line end at or after splitNear - 1, or at 0.
-      if (result.splitOffset < 0 && splitNear >= 0 && offset + (end - begin) > splitNear - 1) {
-        if (splitNear <= 0 && offset == 0) {
-          result.splitOffset = 0;
-        } else {
-          const char* from = begin + std::max<qint64>(0, splitNear - 1 - offset);
-          if (const void* lf = std::memchr(from, '\n', size_t(end - from))) {
-            const char* at = static_cast<const char*>(lf);
-            result.splitOffset = offset + (at - begin) + 1;
-            result.linesBeforeSplit = newlines + CountNewlines(begin, at) + 1;
-          }
-        }
-      }
-      newlines += CountNewlines(begin, end);
-      open = end[-1] != '\n';
-    }
-    offset += end - begin;
-    if (sub) break;
-  }
-  result.lines = newlines + (open ? 1 : 0);
-  // A line must begin at the split: a split at the very end is none.
-  if (result.splitOffset >= offset) {
-    result.splitOffset = -1;
-    result.linesBeforeSplit = 0;
-  }
-  return result;
-}
-
-qint64 LineStartAfter(const QString& path, qint64 near) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw FileOpenError(path);
-  if (near <= 0) return file.size() > 0 ? 0 : -1;
-  if (!file.seek(near - 1)) return -1;
-  qint64 offset = near - 1;
-  QByteArray chunk(64 * 1024, Qt::Uninitialized);
-  for (;;) {
-    const qint64 got = file.read(chunk.data(), chunk.size());
-    if (got <= 0) return -1;
-    if (const void* lf = std::memchr(chunk.constData(), '\n', size_t(got))) {
-      const qint64 start = offset + (static_cast<const char*>(lf) - chunk.constData()) + 1;
-      return start < file.size() ? start : -1;
-    }
-    offset += got;
-  }
-}
-
 // ---- TextFileWriter ----
 
 TextFileWriter::TextFileWriter(const QString& path, FileMode mode)
@@ -223,7 +132,6 @@ TextFileWriter::TextFileWriter(const QString& path, FileMode mode)
   // only on commit. Its permissions are narrowed before the first byte is written.
   if (!file_->open(QIODevice::WriteOnly)) throw FileWriteError(path);
   file_->setPermissions(PermissionsOf(mode));
-  pending_.reserve(kFlushAt + 4096);
 }
 
 TextFileWriter::~TextFileWriter() {

@@ -20,9 +20,6 @@ class TextReader {
  public:
   // Opens the file; throws FileOpenError when it cannot.
   explicit TextReader(const QString& path);
-  // Reads only the bytes from offset from up to offset to (-1: the end of the file), by the
-  // same rules; from must be where a line begins. Lines are numbered from 1 in the range.
-  TextReader(const QString& path, qint64 from, qint64 to);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -40,8 +37,6 @@ class TextReader {
   QByteArrayView ReadLineBytes();
   // 1-based number of the line last read.
   qint64 LineNumber() const { return lineNumber_; }
-  // Offset in the file of the next line.
-  qint64 Offset() const { return base_ + pos_; }
   const QString& Path() const { return path_; }
 
  private:
@@ -55,25 +50,8 @@ class TextReader {
   bool eof_ = false;        // no more bytes in the file
   bool sawSub_ = false;     // 0x1A met: the file ends there
   qint64 lineNumber_ = 0;
-  qint64 base_ = 0;        // offset in the file of the buffer's first byte
-  qint64 left_ = -1;       // bytes of the range not yet read (-1: no limit)
   QByteArray line_;
 };
-
-// The lines of a file as TextReader reads them until AtEnd (an empty file has none), counted
-// on the bytes. With splitNear >= 0, also the first line that begins at or after that offset:
-// its offset (-1 when no line begins there) and the number of lines before it.
-struct LineCount {
-  qint64 lines = 0;
-  qint64 splitOffset = -1;
-  qint64 linesBeforeSplit = 0;
-};
-// Throws FileOpenError and FileReadError.
-LineCount CountLines(const QString& path, qint64 splitNear = -1);
-
-// The offset of the first line that begins at or after offset near (and before the end of
-// the file), or -1 when none does; a line begins after a line feed. Throws FileOpenError.
-qint64 LineStartAfter(const QString& path, qint64 near);
 
 // Unix permissions for files the program writes.
 enum class FileMode { Normal, Private };  // Private: 0600, for files holding patient data

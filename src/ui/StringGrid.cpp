@@ -48,10 +48,10 @@ class TextWidths {
 
   // The text with every digit written as 0, when its digits give its width: it has a digit,
   // and every neighbour of a digit kerns with all digits alike.
-  bool ShapeOfDigits(const QString& text, QString& shape) {
+  bool ShapeOfDigits(QStringView text, QString& shape) {
     if (!digitsAlike_) return false;
     const qsizetype n = text.size();
-    const QChar* chars = text.constData();
+    const QChar* chars = text.data();
     bool anyDigit = false;
     for (qsizetype i = 0; i < n; ++i) {
       if (!IsDigit(chars[i])) continue;
@@ -67,7 +67,7 @@ class TextWidths {
   }
 
   // A width the text cannot exceed, cheap to compute, or -1 when none holds for it.
-  int Bound(const QString& text) {
+  int Bound(QStringView text) {
     qreal sum = 0;
     for (const QChar c : text) {
       // A tab stretches to its stop; a surrogate is not measured alone.
@@ -133,7 +133,7 @@ class ColumnFit {
 
   bool AnyText() const { return anyText_; }
 
-  void Add(const QString& text, int row) {
+  void Add(QStringView text, int row) {
     if (text.isEmpty()) return;
     anyText_ = true;
     const int shaped = ShapeWidth(text);
@@ -143,7 +143,7 @@ class ColumnFit {
     }
     const int bound = measure_.Bound(text);
     if (bound < 0) {
-      Exact(measure_.Measure(text));
+      Exact(measure_.Measure(text.toString()));
     } else if (bound > widest_) {
       waiting_.emplace_back(bound, row);
       // A long wait list is settled at once: the widths found rule out most of what follows.
@@ -166,15 +166,15 @@ class ColumnFit {
   // The text of the largest bound first: its width rules out most of the others.
   void Settle() {
     const auto top = std::max_element(waiting_.begin(), waiting_.end());
-    if (top != waiting_.end()) Exact(measure_.Measure(table_.Cell(col_, top->second)));
+    if (top != waiting_.end()) Exact(measure_.Measure(table_.Cell(col_, top->second).toString()));
     for (const auto& [bound, row] : waiting_)
-      if (bound > widest_) Exact(measure_.Measure(table_.Cell(col_, row)));
+      if (bound > widest_) Exact(measure_.Measure(table_.Cell(col_, row).toString()));
     waiting_.clear();
   }
 
   // The width of a text that its digits give the shape of (measured once per shape), or -1.
   // A column holds few shapes: the ones met last are tried first.
-  int ShapeWidth(const QString& text) {
+  int ShapeWidth(QStringView text) {
     for (size_t k = 0; k < recent_.size(); ++k) {
       if (!HasShape(text, recent_[k].first)) continue;
       const int width = recent_[k].second;
@@ -190,10 +190,10 @@ class ColumnFit {
 
   // The text is the shape with digits for its zeros. A shape's other characters passed the
   // check of ShapeOfDigits, so such a text would pass it too.
-  static bool HasShape(const QString& text, const QString& shape) {
+  static bool HasShape(QStringView text, const QString& shape) {
     const qsizetype n = text.size();
     if (shape.size() != n) return false;
-    const QChar* t = text.constData();
+    const QChar* t = text.data();
     const QChar* s = shape.constData();
     for (qsizetype i = 0; i < n; ++i)
       if (IsDigit(t[i]) ? s[i] != u'0' : s[i] != t[i]) return false;
@@ -250,12 +250,12 @@ int StringTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant StringTableModel::data(const QModelIndex& index, int role) const {
   if (!table_ || !index.isValid() || role != Qt::DisplayRole) return {};
-  return table_->Cell(index.column(), index.row() + 1);
+  return table_->Cell(index.column(), index.row() + 1).toString();
 }
 
 QVariant StringTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (!table_ || orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return table_->Cell(section, 0);
+  return table_->Cell(section, 0).toString();
 }
 
 StringGrid::StringGrid(QWidget* parent) : QTableView(parent), model_(new StringTableModel(this)) {

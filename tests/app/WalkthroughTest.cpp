@@ -118,7 +118,7 @@ class WalkthroughTest : public testing_support::WindowTest {
     QStringList out;
     const tables::StringTable& list = form1->SG[7];
     for (int row = 1; row < list.RowCount(); ++row)
-      out << list.Cell(0, row) + u'|' + list.Cell(1, row);
+      out << list.Cell(0, row).toString() + u'|' + list.Cell(1, row).toString();
     return out;
   }
   void ClickPatient(int row) {

@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "../claims/ClaimsRecords.h"
-#include "claims/ClaimsRead.h"
 #include "support/WindowFixture.h"
 #include "support/WriteLimit.h"
 #include "tables/AppError.h"
@@ -146,15 +145,12 @@ TEST_F(WriteFailureTest, ExtractFile) {
   EXPECT_EQ(form1->SG[6].Cell(0, 4), QStringLiteral("4"));
 }
 
-// A big claims file's second half is read ahead and written at the middle in one go: a
-// failure there puts the extract file back too.
-TEST_F(WriteFailureTest, ExtractFileAtTheMiddleOfABigFile) {
+// A failure late in a big claims file puts the whole extract file back too.
+TEST_F(WriteFailureTest, ExtractFileLateInABigFile) {
   Start();
   ReadClaims(QStringLiteral("a.CYO"), Month(3));
   const QByteArray old = folder.Read(kExtract);
   folder.Write(QStringLiteral("in/b.CYO"), Month(60000, 4));
-  ASSERT_GE(QFileInfo(folder.PathOf(QStringLiteral("in/b.CYO"))).size(),
-            claims::kReadInTwoHalvesFrom);
   ReadWritten(QStringLiteral("b.CYO"));
   const QByteArray whole = folder.Read(kExtract);
   ASSERT_EQ(dialogs.Errors(), QStringList{});
@@ -163,7 +159,7 @@ TEST_F(WriteFailureTest, ExtractFileAtTheMiddleOfABigFile) {
   ReadWritten(QStringLiteral("a.CYO"));
   ASSERT_EQ(folder.Read(kExtract), old);
   {
-    // The first half (a little over half of the lines) fits, the second does not.
+    // Four fifths of the file's lines fit, the rest do not.
     const WriteLimit limit(old.size() + (whole.size() - old.size()) / 5 * 4);
     ReadWritten(QStringLiteral("b.CYO"));
   }

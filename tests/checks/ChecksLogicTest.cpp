@@ -7,11 +7,12 @@
 #include <map>
 #include <vector>
 
+#include "PlainRules.h"
 #include "checks/AdditionList.h"
 #include "checks/Detail.h"
 #include "checks/Queries.h"
-#include "tables/AppError.h"
 #include "support/Texts.h"
+#include "tables/AppError.h"
 #include "tables/StringTable.h"
 
 using namespace Qt::StringLiterals;
@@ -126,8 +127,8 @@ TEST(QueryTest, AdditionAndSummaryTexts) {
   r.codes = QStringList{u"05:A"_s, {}, u"05:K"_s, {}, {}, {}};
   r.summary = u"摘要 一|　二 "_s;
   const tables::StringTable table = Receipts({r});
-  EXPECT_EQ(checks::AdditionText(table, 1), u"05:A//05:K///"_s);
-  EXPECT_EQ(checks::SummaryText(table, 1), u"摘要一|　二"_s);
+  EXPECT_EQ(oracle::AdditionText(table, 1), u"05:A//05:K///"_s);
+  EXPECT_EQ(oracle::SummaryText(table, 1), u"摘要一|　二"_s);
 }
 
 TEST(QueryTest, ExtractionListsEachMatchingReceiptOnceInReceiptOrder) {
@@ -179,11 +180,11 @@ TEST(QueryTest, ACodeIsCarriedWhereverItOccursInTheJoinedCells) {
     const tables::StringTable table = Receipts({r});
     const bool extracted = !checks::ExtractByAddition(table, {u"999999999"_s, c.code}).empty();
     EXPECT_EQ(extracted, c.carried) << c.what;
-    EXPECT_EQ(checks::AdditionText(table, 1).contains(c.code) && !c.code.isEmpty(), c.carried)
+    EXPECT_EQ(oracle::AdditionText(table, 1).contains(c.code) && !c.code.isEmpty(), c.carried)
         << c.what;
     // The summary check sees the same codes: an empty summary lists a carried code.
     EXPECT_EQ(!checks::CheckSummaries(table, {c.code, u"4"_s}, {}).empty(),
-              c.carried || checks::AdditionText(table, 1).contains(u'4'))
+              c.carried || oracle::AdditionText(table, 1).contains(u'4'))
         << c.what;
   }
 }
@@ -246,8 +247,8 @@ TEST(QueryTest, QueriesAgreeWithTheAdditionAndSummaryTexts) {
       std::vector<int> extracted;
       std::vector<int> failing;
       for (int row = 1; row < table.RowCount(); ++row) {
-        const QString additions = checks::AdditionText(table, row);
-        const QString summary = checks::SummaryText(table, row);
+        const QString additions = oracle::AdditionText(table, row);
+        const QString summary = oracle::SummaryText(table, row);
         bool carries = false;
         bool fails = false;
         for (const QString& code : ticked) {
@@ -264,6 +265,8 @@ TEST(QueryTest, QueriesAgreeWithTheAdditionAndSummaryTexts) {
       std::vector<int> progress;
       const auto report = [&progress](int row) { progress.push_back(row); };
       EXPECT_EQ(checks::ExtractByAddition(table, ticked, report), extracted) << what;
+      EXPECT_EQ(oracle::ExtractByAddition(table, ticked), extracted) << what;
+      EXPECT_EQ(oracle::CheckSummaries(table, ticked, keywordList), failing) << what;
       EXPECT_EQ(int(progress.size()), count) << what;
       progress.clear();
       EXPECT_EQ(checks::CheckSummaries(table, ticked, keywordList, report), failing) << what;

@@ -22,7 +22,7 @@ std::vector<int> MeasureEveryText(const tables::StringTable& table, const QFont&
     int width = minimum;
     for (int r = 0; r < table.RowCount(); ++r)
       if (!table.Cell(c, r).isEmpty())
-        width = std::max(width, metrics.horizontalAdvance(table.Cell(c, r)) + 10);
+        width = std::max(width, metrics.horizontalAdvance(table.Cell(c, r).toString()) + 10);
     widths.push_back(width);
   }
   return widths;

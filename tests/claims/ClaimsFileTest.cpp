@@ -1,4 +1,4 @@
-// Reading a claims file with its second half read ahead gives what reading every line gives.
+// Reading a claims file into the extract file gives what reading every line gives.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -6,55 +6,81 @@
 #include "ClaimsRecords.h"
 #include "claims/ClaimsRead.h"
 #include "support/TempFolder.h"
+#include "support/WriteLimit.h"
+#include "tables/AppError.h"
 #include "tables/TextFile.h"
 
 using testing_support::Record;
 
 namespace {
 
-// Everything a reading leaves: the extract file, what the window was told and where, and the
-// receipt counter and number.
+// Everything a reading leaves: the extract file, the list of files read, the mismatch, where a
+// record too short stopped it, and the receipt counter and number.
 struct Reading {
   QByteArray extract;
-  QStringList events;
+  QStringList files;
+  int mismatch = 0;
+  QString stop;
   int counter = 0;
   QByteArray receiptNo;
 };
 
-// Reads as the claims panel does: each line through ExtractRecord, stopping at a mismatch or
-// at a record too short.
-Reading Read(const testing_support::TempProgramFolder& folder, claims::ReadState state,
-             qint64 twoHalvesFrom) {
+// The plain reading: every line through ExtractRecord, stopping at a mismatch or at a record
+// too short.
+Reading ReadLineByLine(const testing_support::TempProgramFolder& folder, claims::ReadState state) {
   folder.Write(QStringLiteral("extract.dat"), QByteArray());
-  const QString extractPath = folder.PathOf(QStringLiteral("extract.dat"));
   Reading reading;
-  {
-    claims::ClaimsFile file(folder.PathOf(QStringLiteral("claims.CYO")), state, twoHalvesFrom);
-    tables::TextAppender extract(extractPath);
-    claims::ByteFields fields;
-    QByteArray line;
-    try {
-      while (!file.AtEnd(state, extract)) {
-        const QByteArrayView bytes = file.ReadLineBytes();
-        line.resize(0);
-        const claims::Extracted result = claims::ExtractRecord(bytes, state, fields, line);
-        const QString at = QStringLiteral(" at line %1").arg(file.LineNumber());
-        if (result.yk) reading.events << result.fileEntry + at;
-        if (result.mismatch > 0) {
-          reading.events << QStringLiteral("mismatch %1").arg(result.mismatch) + at;
-          break;
-        }
-        if (!line.isEmpty()) extract.WriteRawLine(line);
-      }
-    } catch (const claims::ShortRecord& record) {
-      reading.events << QStringLiteral("short %1 at line %2").arg(record.type).arg(file.LineNumber());
+  tables::TextReader claimsFile(folder.PathOf(QStringLiteral("claims.CYO")));
+  claims::ByteFields fields;
+  QByteArray out;
+  try {
+    while (!claimsFile.AtEnd()) {
+      const qsizetype before = out.size();
+      const claims::Extracted result =
+          claims::ExtractRecord(claimsFile.ReadLineBytes(), state, fields, out);
+      reading.mismatch = result.mismatch;
+      if (result.mismatch > 0) break;
+      if (result.yk) state.files << result.fileEntry;
+      if (out.size() > before) out += "\r\n";
     }
-    extract.Close();
+  } catch (const claims::ShortRecord& record) {
+    reading.stop =
+        QStringLiteral("%1 行目: %2 レコード").arg(claimsFile.LineNumber()).arg(record.type);
   }
-  reading.extract = folder.Read(QStringLiteral("extract.dat"));
+  reading.extract = out;
+  reading.files = state.files;
   reading.counter = state.receiptCounter;
   reading.receiptNo = state.receiptNo;
   return reading;
+}
+
+// The reading of the claims panel.
+Reading ReadFile(const testing_support::TempProgramFolder& folder, claims::ReadState state) {
+  folder.Write(QStringLiteral("extract.dat"), QByteArray());
+  Reading reading;
+  try {
+    reading.mismatch = claims::ReadClaimsFile(folder.PathOf(QStringLiteral("claims.CYO")),
+                                              folder.PathOf(QStringLiteral("extract.dat")), state);
+  } catch (const tables::AppError& error) {
+    // "ファイル … の n 行目: XX レコードの項目が足りません…"
+    const qsizetype at = error.Message().indexOf(u" の "_qs);
+    reading.stop =
+        error.Message().mid(at + 3, error.Message().indexOf(u"レコード"_qs) + 4 - at - 3);
+  }
+  reading.extract = folder.Read(QStringLiteral("extract.dat"));
+  reading.files = state.files;
+  reading.counter = state.receiptCounter;
+  reading.receiptNo = state.receiptNo;
+  return reading;
+}
+
+void ExpectSameReadings(const Reading& got, const Reading& expected) {
+  EXPECT_EQ(got.extract, expected.extract);
+  EXPECT_EQ(got.files, expected.files);
+  EXPECT_EQ(got.mismatch, expected.mismatch);
+  EXPECT_EQ(got.stop, expected.stop);
+  EXPECT_EQ(got.counter, expected.counter);
+  EXPECT_EQ(got.receiptNo, expected.receiptNo);
 }
 
 QByteArray Yk(const char16_t* pharmacy) {
@@ -84,27 +110,28 @@ std::vector<QByteArray> MonthLines(int receipts) {
 
 }  // namespace
 
-TEST(ClaimsFile, SecondHalfReadAheadGivesWhatReadingEveryLineGives) {
-  // An odd line put at every few lines of a month: wherever it falls (first half, the
-  // middle, second half), the reading must be the same as reading line by line.
+TEST(ReadClaimsFile, GivesWhatReadingEveryLineGives) {
+  // An odd line put at every few lines of a month: wherever it falls, the reading must be the
+  // one of reading line by line.
   const std::pair<const char*, QByteArray> oddLines[] = {
       {"nothing odd", {}},
       {"a YK record of the same pharmacy", Yk(u"ネリモ薬局")},
       {"a YK record of another pharmacy", Yk(u"他薬局")},
       {"an RE record too short", Record("RE", {{3, u"50609"_qs}}, 12)},
-      {"Ctrl+Z", "\x1A" "RE,1\r\n"},
+      {"Ctrl+Z",
+       "\x1A"
+       "RE,1\r\n"},
       {"a CR that makes a line an RE record", "\r" + Record("RE", {{4, u"患者"_qs}}, 40)},
       {"lone CRs and an empty line", "\r\n\rHO,\r1\r\n"},
       {"an extract line before any RE record", Record("TK", {{2, u"前"_qs}}, 3)},
-      // Put early, a first half without RE records: the second half goes on with the number
-      // the reading started with.
-      {"many records without a receipt", Record("IY", {{3, u"620000001"_qs}}, 10).repeated(400) +
-                                             Record("TK", {{2, u"前"_qs}}, 3)},
+      {"many records without a receipt",
+       Record("IY", {{3, u"620000001"_qs}}, 10).repeated(400) + Record("TK", {{2, u"前"_qs}}, 3)},
   };
   const std::vector<QByteArray> month = MonthLines(12);
   claims::ReadState continuing;
   continuing.pharmacy = u"ネリモ薬局"_qs;
   continuing.month = u"50610"_qs;
+  continuing.files = QStringList{u"国保 50610"_qs};
   continuing.receiptCounter = 41;
   continuing.receiptNo = "41";
   testing_support::TempProgramFolder folder;
@@ -116,12 +143,7 @@ TEST(ClaimsFile, SecondHalfReadAheadGivesWhatReadingEveryLineGives) {
       for (const claims::ReadState& start : {claims::ReadState(), continuing}) {
         SCOPED_TRACE(testing::Message() << name << " before line " << at + 1 << " from receipt "
                                         << start.receiptCounter);
-        const Reading onePass = Read(folder, start, bytes.size() + 1);
-        const Reading halves = Read(folder, start, 0);
-        EXPECT_EQ(halves.extract, onePass.extract);
-        EXPECT_EQ(halves.events, onePass.events);
-        EXPECT_EQ(halves.counter, onePass.counter);
-        EXPECT_EQ(halves.receiptNo, onePass.receiptNo);
+        ExpectSameReadings(ReadFile(folder, start), ReadLineByLine(folder, start));
       }
     }
   }
@@ -130,20 +152,45 @@ TEST(ClaimsFile, SecondHalfReadAheadGivesWhatReadingEveryLineGives) {
   for (const QByteArray& line : month) bytes += line;
   bytes += Yk(u"ネリモ薬局") + month[1];
   folder.Write(QStringLiteral("claims.CYO"), bytes);
-  const Reading reading = Read(folder, continuing, 0);
+  const Reading reading = ReadFile(folder, continuing);
   EXPECT_EQ(reading.counter, 41 + 13);
-  EXPECT_EQ(reading.events,
-            (QStringList{u"社保 50610 at line 1"_qs,
-                         QStringLiteral("社保 50610 at line %1").arg(month.size() + 1)}));
+  EXPECT_EQ(reading.files, (QStringList{u"国保 50610"_qs, u"社保 50610"_qs, u"社保 50610"_qs}));
   EXPECT_TRUE(reading.extract.startsWith("42,RE,50609,"));
   EXPECT_TRUE(reading.extract.endsWith("54,RE,50609," + testing_support::Sjis(u"患者　1,3450101,医療機関"_qs) + "\r\n"));
 }
 
-TEST(ClaimsFile, FileWithoutALineAfterTheMiddleIsReadInOnePass) {
+TEST(ReadClaimsFile, AFailedWritePutsTheExtractFileAndTheStateBack) {
+  testing_support::TempProgramFolder folder;
+  QByteArray bytes;
+  for (const QByteArray& line : MonthLines(3000)) bytes += line;
+  folder.Write(QStringLiteral("claims.CYO"), bytes);
+  const QByteArray old = "1,RE,50609," + testing_support::Sjis(u"前"_qs) + ",3450101,x\r\n";
+  folder.Write(QStringLiteral("extract.dat"), old);
+  claims::ReadState state;
+  state.receiptCounter = 1;
+  state.receiptNo = "1";
+  const claims::ReadState before = state;
+  try {
+    const testing_support::WriteLimit limit(64 * 1024);
+    claims::ReadClaimsFile(folder.PathOf(QStringLiteral("claims.CYO")),
+                           folder.PathOf(QStringLiteral("extract.dat")), state);
+    ADD_FAILURE() << "read";
+  } catch (const tables::AppError& error) {
+    EXPECT_EQ(error.Message(),
+              tables::FileWriteError(folder.PathOf(QStringLiteral("extract.dat"))).Message());
+  }
+  EXPECT_EQ(folder.Read(QStringLiteral("extract.dat")), old);
+  EXPECT_EQ(state.receiptCounter, before.receiptCounter);
+  EXPECT_EQ(state.receiptNo, before.receiptNo);
+  EXPECT_EQ(state.files, before.files);
+  EXPECT_EQ(state.pharmacy, before.pharmacy);
+}
+
+TEST(ReadClaimsFile, LastLineWithoutALineEndIsRead) {
   testing_support::TempProgramFolder folder;
   const QByteArray bytes = Yk(u"ネリモ薬局") + Record("RE", {{4, u"患者"_qs}}, 400).chopped(2);
   folder.Write(QStringLiteral("claims.CYO"), bytes);
-  const Reading reading = Read(folder, claims::ReadState(), 0);
+  const Reading reading = ReadFile(folder, claims::ReadState());
   EXPECT_EQ(reading.counter, 1);
   EXPECT_EQ(reading.extract, "1,RE,," + testing_support::Sjis(u"患者"_qs) + ",,\r\n");
 }

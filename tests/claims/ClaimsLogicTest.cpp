@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ClaimsRecords.h"
+#include "PlainRules.h"
 #include "claims/Assembly.h"
 #include "claims/ClaimsRead.h"
 #include "support/TempFolder.h"
@@ -174,28 +175,36 @@ class Completion : public ::testing::Test {
   testing_support::TempProgramFolder folder;
   tables::StringTable table;
 
-  // Completion as the program runs it: a count, then one pass over the file (or two halves
-  // at once from twoHalvesFrom bytes on).
-  void Complete(const QString& extractText, qint64 twoHalvesFrom = claims::kTwoHalvesFrom) {
+  // Completion as the program runs it: a count, then one pass over the file.
+  void Complete(const QString& extractText) {
     folder.Write(u"extract.dat"_qs, Sjis(extractText));
     const QString path = folder.PathOf(u"extract.dat"_qs);
-    table.Reset(0, 0, 13, claims::CountReceipts(path) + 1);
+    table.Reset(0, 0, claims::kReceiptColumns, claims::CountReceipts(path) + 1);
     table.SetRowCommaText(0, claims::ReceiptTableHeader());
-    claims::BuildReceiptTable(path, table, {}, twoHalvesFrom);
+    claims::BuildReceiptTable(path, table, {});
   }
-  void ExpectTheTableOfThreePasses() {
+  // The table and message of the plain rules over the same file.
+  void ExpectTheTableOfThePlainRules(const QString& message = {}) {
     tables::StringTable expected;
-    CompleteInThreePasses(folder.PathOf(u"extract.dat"_qs), expected);
+    QString expectedMessage;
+    try {
+      oracle::Complete(folder.PathOf(u"extract.dat"_qs), expected);
+    } catch (const tables::AppError& error) {
+      expectedMessage = error.Message();
+    }
+    EXPECT_EQ(message, expectedMessage);
     ASSERT_EQ(table.RowCount(), expected.RowCount());
     for (int r = 0; r < table.RowCount(); ++r) EXPECT_EQ(table.Row(r), expected.Row(r)) << r;
   }
-  // The same by three passes over the file held in memory: fill, then group and assemble.
-  static void CompleteInThreePasses(const QString& path, tables::StringTable& out) {
-    const claims::ExtractFile file(path);
-    out.Reset(0, 0, 13, claims::CountReceipts(file) + 1);
-    out.SetRowCommaText(0, claims::ReceiptTableHeader());
-    claims::FillReceiptRows(file, out, {});
-    claims::AssembleReceipts(file, out, {});
+  // Completes, then compares with the plain rules, also on bad data.
+  void CompleteAndCompare(const QString& extractText) {
+    QString message;
+    try {
+      Complete(extractText);
+    } catch (const tables::AppError& error) {
+      message = error.Message();
+    }
+    ExpectTheTableOfThePlainRules(message);
   }
   QStringList RowCells(int row) const { return table.Row(row); }
 };
@@ -296,7 +305,7 @@ TEST_F(Completion, KiLineWithoutCodesInAColumnNeedsNoDay) {
   EXPECT_TRUE(table.Cell(8, 1).isEmpty());
 }
 
-TEST_F(Completion, OnePassGivesTheTableOfThreePasses) {
+TEST_F(Completion, OddOrdersGiveTheTableOfThePlainRules) {
   const QString files[] = {
       // Receipt 2's lines before its RE line, and receipt 1 in two separate runs.
       u"1,RE,42405,甲,3450101,Ａ\r\n2,CZ,05,1,A100,,B1,,,,,,,,,\r\n1,TK,1,一\r\n"
@@ -304,17 +313,24 @@ TEST_F(Completion, OnePassGivesTheTableOfThreePasses) {
       // A duplicated receipt number: the first row takes the receipt.
       u"1,RE,42405,甲,3450101,Ａ\r\n1,CZ,05,1,A100,,,,,,,,,,,\r\n1,RE,42405,乙,3450101,Ｂ\r\n"_qs,
       u"01,RE,42405,甲,3450101,Ａ\r\n1,TK,1,一\r\n"_qs,
+      // A receipt whose row comes later, then one whose row is known: both in file order.
+      u"3,TK,1,先\r\n1,RE,42405,甲,3450101,Ａ\r\n1,TK,1,一\r\n3,RE,42405,丙,3450101,Ｃ\r\n"
+      "3,TK,1,後\r\n"_qs,
+      // Lines of no receipt row, and bad data after a receipt that waits for its row.
+      u"7,TK,1,迷\r\n1,RE,42405,甲,3450101,Ａ\r\n1,TK,1\r\n"_qs,
+      u"2,TK,1,先\r\nx,TK,1,後\r\n2,RE,42405,乙,3450101,Ｂ\r\n"_qs,
+      // KI ordinals of other forms: padded, longer, signed, not ASCII.
+      u"1,RE,42405,甲,3450101,Ａ\r\n1,CZ,05,1,A,,,,,,,,,,,\r\n1,CZ,06,1,A,,,,,,,,,,,\r\n"
+      "1,KI,0002,K,,,,,,,,,,,,,,,,,,,\r\n1,KI,+1,K,,,,,,,,,,,,,,,,,,,\r\n"_qs,
+      u"1,RE,42405,甲,3450101,Ａ\r\n1,CZ,05,1,A,,,,,,,,,,,\r\n1,KI,１,K,,,,,,,,,,,,,,,,,,,\r\n"_qs,
   };
   for (const QString& text : files) {
     SCOPED_TRACE(text.toStdString());
-    for (qint64 twoHalvesFrom : {claims::kTwoHalvesFrom, qint64(0)}) {
-      Complete(text, twoHalvesFrom);
-      ExpectTheTableOfThreePasses();
-    }
+    CompleteAndCompare(text);
   }
 }
 
-// A month of many receipts, assembled in two halves at once; numbers from first on.
+// A month of many receipts; numbers from first on.
 QString Month(int receipts, qint64 first = 1) {
   QString text;
   for (qint64 n = first; n < first + receipts; ++n) {
@@ -328,42 +344,36 @@ QString Month(int receipts, qint64 first = 1) {
   return text;
 }
 
-TEST_F(Completion, TwoHalvesGiveTheTableOfThreePasses) {
+TEST_F(Completion, MonthsWithOddLinesGiveTheTableOfThePlainRules) {
   const QString month = Month(500);
-  Complete(month, 0);
-  ExpectTheTableOfThreePasses();
+  CompleteAndCompare(month);
   EXPECT_EQ(table.Cell(12, 500), u"摘要500"_qs);
   EXPECT_EQ(table.Cell(8, 499), u"05:K001|12:K001"_qs);
 
-  // A receipt number of the second half that the first half holds too; a stray CR; bad data
-  // in the second half: every one gives the result of the one pass.
+  // A receipt number of the first half met again; a stray CR; bad data at the end: every one
+  // gives the table and message of the plain rules.
   const QString tail[] = {u"3,RE,42405,重複,3450101,Ｘ\r\n3,TK,1,後\r\n"_qs,
-                          u"600,TK,1,行\r中\r\n"_qs};
+                          u"600,TK,1,行\r中\r\n"_qs, u"x,TK,1,後\r\n"_qs};
   for (const QString& extra : tail) {
     SCOPED_TRACE(extra.toStdString());
-    Complete(month + extra, 0);
-    ExpectTheTableOfThreePasses();
-  }
-  // In the first half: Ctrl+Z, which ends the file there, and stray CRs.
-  const QString head[] = {u"\x1A"_qs, u"\r"_qs, u"100,TK,1,\r前\r\n"_qs};
-  for (const QString& extra : head) {
-    SCOPED_TRACE(extra.toStdString());
-    Complete(Month(100) + extra + Month(400, 101), 0);
-    ExpectTheTableOfThreePasses();
-  }
-  EXPECT_EQ(table.Cell(12, 100), u"摘要100|前"_qs);
-  try {
-    Complete(month + u"x,TK,1,後\r\n"_qs, 0);
-    ADD_FAILURE() << "completed";
-  } catch (const tables::AppError& error) {
-    EXPECT_TRUE(error.Message().contains(u"「x」"_qs)) << error.Message().toStdString();
+    CompleteAndCompare(month + extra);
   }
   // Every row is filled and every receipt before the bad line assembled.
   EXPECT_EQ(table.Cell(2, 500), u"患者500"_qs);
   EXPECT_EQ(table.Cell(12, 499), u"摘要499"_qs);
-}
-
-TEST_F(Completion, TwoHalvesWithLongAndSignedReceiptNumbers) {
+  try {
+    Complete(month + u"x,TK,1,後\r\n"_qs);
+    ADD_FAILURE() << "completed";
+  } catch (const tables::AppError& error) {
+    EXPECT_TRUE(error.Message().contains(u"「x」"_qs)) << error.Message().toStdString();
+  }
+  // In the middle: Ctrl+Z, which ends the file there, and stray CRs.
+  const QString middle[] = {u"\x1A"_qs, u"\r"_qs, u"100,TK,1,\r前\r\n"_qs};
+  for (const QString& extra : middle) {
+    SCOPED_TRACE(extra.toStdString());
+    CompleteAndCompare(Month(100) + extra + Month(400, 101));
+  }
+  EXPECT_EQ(table.Cell(12, 100), u"摘要100|前"_qs);
   // Numbers longer than eight digits, and numbers written with a sign or leading zeros: a
   // receipt goes to the first row whose text is its own number's text.
   const QString months[] = {
@@ -373,24 +383,21 @@ TEST_F(Completion, TwoHalvesWithLongAndSignedReceiptNumbers) {
       Month(150) + u"1234567890,RE,42405,長,3450101,Ｘ\r\n"_qs + Month(150, 151) +
           u"1234567890,RE,42405,長二,3450101,Ｘ\r\n1234567890,TK,1,長\r\n"_qs,
   };
-  for (const QString& month : months) {
-    Complete(month, 0);
-    ExpectTheTableOfThreePasses();
-  }
+  for (const QString& m : months) CompleteAndCompare(m);
   EXPECT_EQ(table.Cell(12, 151), u"長"_qs);
 }
 
-TEST(IsReceiptLine, DecidesAsTheSecondFieldDoes) {
+TEST_F(Completion, CountsTheLinesWhoseSecondFieldIsRe) {
   const QByteArray lines[] = {
       "1,RE,a", "1,RE", "1,RE,", "12,RE ,x", "1,REX,a", "1,R,a", "1,RF", "1,re,a", "1,CZ,RE",
       "1,\"RE\",a", "1, RE,a", "1,,RE", "1,\tRE", "x,RE,a", ",RE,a", "1 ,RE", "1,RE\"x",
       QByteArray("1,RE\0x", 6), QByteArray("1,R\0E", 5), "1,\x82\xA0,RE", "",
       "\"1\",RE", "1,"};
-  claims::ByteFields fields;
-  claims::ByteFields scratch;
+  const QString path = folder.PathOf(u"count.dat"_qs);
   for (const QByteArray& line : lines) {
-    fields.Split(line);
-    EXPECT_EQ(claims::IsReceiptLine(line, scratch), fields.Field(1) == QByteArrayView("RE"))
+    folder.Write(u"count.dat"_qs, line + "\r\n" + line);
+    const QStringList items = tables::SplitCommaText(tables::cp932::Decode(line));
+    EXPECT_EQ(claims::CountReceipts(path), items.value(1) == u"RE"_qs ? 2 : 0)
         << line.toStdString();
   }
 }

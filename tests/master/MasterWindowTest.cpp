@@ -43,7 +43,7 @@ class MasterWindowTest : public testing_support::WindowTest {
   }
   QStringList SettingsCodes() const {
     QStringList codes;
-    for (int r = 0; r < form1->SG[5].RowCount(); ++r) codes << form1->SG[5].Cell(1, r);
+    for (int r = 0; r < form1->SG[5].RowCount(); ++r) codes << form1->SG[5].Cell(1, r).toString();
     return codes;
   }
   QString Text(const char* label) { return Control<QLabel>(QString::fromLatin1(label))->text(); }

@@ -34,7 +34,8 @@ StringTable Table(const std::vector<Row>& rows) {
 QStringList Choices(const StringTable& table) {
   QStringList out;
   for (int r = 0; r < table.RowCount(); ++r)
-    out << table.Cell(settings::kMarkCol, r) + u'|' + table.Cell(settings::kKeywordCol, r);
+    out << table.Cell(settings::kMarkCol, r).toString() + u'|' +
+               table.Cell(settings::kKeywordCol, r).toString();
   return out;
 }
 

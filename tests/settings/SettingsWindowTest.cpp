@@ -86,12 +86,14 @@ class SettingsWindowTest : public testing_support::WindowTest {
     QCoreApplication::sendEvent(Edit1(), &typed);
   }
   // "mark|keyword" of a settings row.
-  QString Choice(int row) { return form1->SG[5].Cell(3, row) + u'|' + form1->SG[5].Cell(4, row); }
+  QString Choice(int row) {
+    return form1->SG[5].Cell(3, row).toString() + u'|' + form1->SG[5].Cell(4, row).toString();
+  }
   // Marks and keywords by code, of the rows that have either.
   std::map<QString, QString> ChoicesByCode() {
     std::map<QString, QString> out;
     for (int r = 1; r < form1->SG[5].RowCount(); ++r)
-      if (Choice(r) != QStringLiteral("|")) out[form1->SG[5].Cell(1, r)] = Choice(r);
+      if (Choice(r) != QStringLiteral("|")) out[form1->SG[5].Cell(1, r).toString()] = Choice(r);
     return out;
   }
   // 戻る on the settings page, expecting no question: the home page is shown.

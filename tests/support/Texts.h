@@ -2,12 +2,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <initializer_list>
 #include <ostream>
 
 // Failure messages show texts as text, not as arrays of code units.
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(QStringView text, std::ostream* os) {
+  *os << '"' << text.toString().toStdString() << '"';
 }
 
 // Texts of test cases, written as UTF-8 literals.

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <csignal>
 
-#include "support/Texts.h"
 #include "support/TempFolder.h"
+#include "support/Texts.h"
 #include "support/WriteLimit.h"
 #include "tables/AppError.h"
+#include "tables/CommaText.h"
+#include "tables/Cp932.h"
 #include "tables/StringTable.h"
 
 using namespace tables;
@@ -158,130 +160,128 @@ TEST(LoadTable, CellsOfARowChangeOneByOne) {
   folder.Write(QStringLiteral("t.csv"), "a,b,c\r\n\"x\",yy,zzz\r\n");
   StringTable t;
   LoadTable(t, folder.PathOf(QStringLiteral("t.csv")));
-  QString middle = t.Cell(1, 1);
+  QString middle = t.Cell(1, 1).toString();
   middle[0] = QChar(u'Y');
   middle.append(U("+"));
-  t.SetCell(0, 1, t.Cell(0, 1) + U("!"));
+  t.SetCell(0, 1, t.Cell(0, 1).toString() + U("!"));
   EXPECT_EQ(middle, U("Yy+"));
   EXPECT_EQ(t.Row(1), L({"x!", "yy", "zzz"}));
 }
 
-TEST(LoadTable, BigFileInTwoHalvesGivesTheRowsOfOnePass) {
-  // A file of plain rows with one odd line put before, at and after the middle, where the
-  // file is split; the two halves must give the table that one pass gives.
+// The rows a file gives by the plain rules: the lines up to the first 0x1A (LF or CR LF ends
+// a line, any other CR is dropped), row 0 the comma text of the first line, every further row
+// the CSV fields of its line, as many cells as the first line has items.
+static std::vector<QStringList> PlainRows(QByteArray content) {
+  const qsizetype sub = content.indexOf('\x1A');
+  if (sub >= 0) content.truncate(sub);
+  QList<QByteArray> lines = content.split('\n');
+  if (content.endsWith('\n') || content.isEmpty()) lines.removeLast();
+  if (lines.isEmpty()) return {L({""})};
+  std::vector<QStringList> rows;
+  QStringList header = SplitCommaText(cp932::Decode(lines[0].replace("\r", "")));
+  const qsizetype cols = std::max<qsizetype>(1, header.size());
+  for (QString& item : header)
+    if (item.isEmpty()) item = U(" ");
+  header.resize(cols);
+  rows.push_back(header);
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    QStringList fields;
+    SplitCsvFields(cp932::Decode(lines[i].replace("\r", "")), fields, cols);
+    fields.resize(cols);
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+TEST(LoadTable, OddLinesAnywhereGiveTheRowsOfThePlainRules) {
+  // A file of plain rows with one odd line put at the start, in the middle and at the end.
   const std::pair<const char*, QByteArray> oddLines[] = {
       {"lone CRs", "\r1\r,2\r\r\n"},
-      {"Ctrl+Z where a line begins", "\x1A" "9,9\r\n"},
-      {"Ctrl+Z mid-line", "7,\x1A" "8\r\n"},
+      {"Ctrl+Z where a line begins",
+       "\x1A"
+       "9,9\r\n"},
+      {"Ctrl+Z mid-line",
+       "7,\x1A"
+       "8\r\n"},
       {"doubled quotes and commas", "\"a\"\"b,c\",\"\"\"\",\"\",x\r\n"},
-      {"NUL ends the line", "ab\0cd,e\r\nf,g\r\n"},
+      {"NUL ends the line", QByteArray("ab\0cd,e\r\nf,g\r\n", 14)},
       {"control characters and spaces", "\t1 ,\x01 2 ,, \r\n"},
       {"lead byte before a comma", "\x82,\x82\xA0,\x82\r\n"},
       {"more and fewer fields", "1,2,3,4,5\r\n1\r\n\r\n"},
       {"LF alone", "p,q\nr,s\n"},
+      {"unterminated quote", "\"open,x\r\n"},
   };
   TempProgramFolder folder;
   const QString path = folder.PathOf(QStringLiteral("big.dat"));
-  auto cellsOf = [](const StringTable& t) {
-    std::vector<QStringList> rows = Rows(t);
-    for (int r = 0; r < t.RowCount(); ++r)
-      for (int c = 0; c < t.ColCount(); ++c)
-        if (t.Cell(c, r).isNull()) rows[size_t(r)][c] = QStringLiteral("<null>");
-    return rows;
-  };
   for (const auto& [name, odd] : oddLines) {
-    for (int at : {1, 12, 19, 20, 21, 22, 30, 40}) {
+    for (int at : {1, 20, 41}) {
       QByteArray bytes = "No,\x8E\x81\x96\xBC,x\r\n";
       for (int i = 1; i <= 40; ++i) {
         if (i == at) bytes += odd;
         bytes += "\"" + QByteArray::number(i) + "\",\"\x8E\x52\x93\x63 " + QByteArray::number(i * 7) +
                  "\",\r\n";
       }
+      if (at == 41) bytes += odd;
       bytes += "end,\x82\xA0";   // no line end
       folder.Write(QStringLiteral("big.dat"), bytes);
-      StringTable onePass = Filled(4, 4);
-      StringTable halves = Filled(4, 4);
-      LoadTable(onePass, path, bytes.size() + 1);
-      LoadTable(halves, path, 0);
-      ASSERT_EQ(cellsOf(halves), cellsOf(onePass)) << name << " at line " << at;
+      StringTable t = Filled(4, 4);
+      LoadTable(t, path);
+      ASSERT_EQ(Rows(t), PlainRows(bytes)) << name << " at line " << at;
     }
   }
   // The plain rows themselves, read back as written.
   StringTable t;
-  LoadTable(t, path, 0);
+  LoadTable(t, path);
   EXPECT_EQ(t.Row(5), L({"5", "山田 35", ""}));   // a comma at the end adds no field
   EXPECT_EQ(t.Row(t.RowCount() - 1), L({"end", "あ", ""}));
 }
 
-TEST(SharedTexts, TextsShareOneBufferEachEndedAndOnItsOwnWhenChanged) {
-  QString out[5];
-  {
-    SharedTexts texts;
-    for (const char* text : {"山田　花子", "", "S45.01.01", "12345", "x"}) texts.Add(U(text));
-    EXPECT_EQ(texts.Count(), 5);
-    texts.MoveTo(out);
-    EXPECT_EQ(texts.Count(), 0);
+// Cells are views of the table; a text taken from a cell is a string of its own, as long as
+// the cell, whatever the table holds; cells written over and over keep their texts.
+TEST(StringTable, CellsAreViewsAndTakenTextsStandAlone) {
+  StringTable t;
+  t.Reset(0, 0, 3, 20001);
+  for (int r = 0; r < t.RowCount(); ++r)
+    for (int c = 0; c < 3; ++c) t.SetCell(c, r, QStringLiteral("%1/%2 山田").arg(r).arg(c));
+  const QString taken = t.Cell(1, 12345).toString();
+  EXPECT_EQ(taken, U("12345/1 山田"));
+  EXPECT_LE(taken.capacity(), 64);  // no big buffer comes along
+  t.Reset(0, 0, 1, 1);
+  EXPECT_EQ(taken, U("12345/1 山田"));
+
+  // A cell set from a cell of the same table, whose text moves as the table grows.
+  t.Reset(0, 0, 2, 2);
+  t.SetCell(0, 1, U("甲乙丙"));
+  QString doubled = U("甲乙丙");
+  for (int i = 0; i < 14; ++i) {
+    t.SetCell(1, 1, t.Cell(0, 1));
+    t.SetCell(0, 1, t.Cell(1, 1).toString() + t.Cell(0, 1).toString());
+    doubled += doubled;
+    ASSERT_EQ(t.Cell(1, 1).size() * 2, t.Cell(0, 1).size());
   }
-  EXPECT_EQ(QStringList(std::begin(out), std::end(out)),
-            L({"山田　花子", "", "S45.01.01", "12345", "x"}));
-  EXPECT_TRUE(out[1].isNull());
-  // Side by side in one buffer, each followed by U+0000.
-  EXPECT_EQ(out[2].constData(), out[0].constData() + 6);   // an empty text takes no room
-  EXPECT_EQ(out[3].constData(), out[2].constData() + 10);
-  for (const QString& text : out) EXPECT_EQ(text.utf16()[text.size()], 0);
+  EXPECT_EQ(t.Cell(0, 1), doubled);
 
-  // A change, in place or by growing, touches only the text changed.
-  out[2][0] = QChar(u'H');
-  out[0].append(U("様"));
-  EXPECT_EQ(out[0], U("山田　花子様"));
-  EXPECT_EQ(out[2], U("H45.01.01"));
-  EXPECT_EQ(out[3], U("12345"));
-  // The buffer lives while any text holds it; the last one may grow on its own.
-  out[0] = QString();
-  out[2] = QString();
-  out[3] = QString();
-  out[4].append(U("yz"));
-  EXPECT_EQ(out[4], U("xyz"));
-  EXPECT_EQ(out[4].utf16()[3], 0);
-}
-
-TEST(DecodeSharedCells, DecodesEachCellIntoOneBufferCutAtTheLongest) {
-  const QByteArray bytes[] = {"12345", "", "\x8E\x52\x93\x63\x81\x40\x82", "abcdefg", "\xFB\xFC"};
-  QByteArrayView cells[5];
-  for (int i = 0; i < 5; ++i) cells[i] = bytes[i];
-  QString out[5];
-  DecodeSharedCells(cells, 5, out);
-  EXPECT_EQ(QStringList(std::begin(out), std::end(out)),
-            L({"12345", "", "山田　\xEF\xBF\xBD", "abcdefg", "髙"}));
-  EXPECT_TRUE(out[1].isNull());
-  EXPECT_EQ(out[2].constData(), out[0].constData() + 7);   // side by side, each ended
-  for (const QString& text : out) EXPECT_EQ(text.utf16()[text.size()], 0);
-  out[3][0] = QChar(u'A');   // a change touches only its own cell
-  EXPECT_EQ(out[3], U("Abcdefg"));
-  EXPECT_EQ(out[4], U("髙"));
-
-  DecodeSharedCells(cells, 5, out, 3);
-  EXPECT_EQ(QStringList(std::begin(out), std::end(out)), L({"123", "", "山田　", "abc", "髙"}));
-  EXPECT_EQ(out[3].utf16()[3], 0);
-}
-
-TEST(SharedTexts, EachMoveStartsANewBuffer) {
-  SharedTexts texts;
-  QString first[2];
-  QString second[2];
-  texts.Add(U("a"));
-  texts.Add(U("b"));
-  texts.MoveTo(first);
-  texts.Add(U("c"));
-  texts.Add(QString());
-  texts.MoveTo(second);
-  EXPECT_EQ(first[0], U("a"));
-  EXPECT_EQ(first[1], U("b"));
-  EXPECT_EQ(second[0], U("c"));
-  EXPECT_TRUE(second[1].isNull());
-  EXPECT_NE(second[0].constData(), first[1].constData() + 2);
-  // Nothing added: nothing handed out.
-  texts.MoveTo(nullptr);
+  // Many rewrites of a few cells, checked against plain strings after each.
+  StringTable w;
+  w.Reset(0, 0, 4, 4);
+  QString model[4][4];
+  quint32 seed = 7;
+  auto next = [&seed](quint32 n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const int c = int(next(4));
+    const int r = int(next(4));
+    QString text = QString(int(next(300)), QChar(u'あ' + next(40)));
+    if (next(5) == 0)
+      text = (next(2) ? w.Cell(int(next(4)), int(next(4))) : QStringView()).toString();
+    w.SetCell(c, r, text);
+    model[r][c] = text;
+    ASSERT_EQ(w.Cell(c, r), model[r][c]) << i;
+  }
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(w.Cell(c, r), model[r][c]);
 }
 
 TEST(SaveTable, WritesQuotedCellsInCodePage932) {
@@ -320,29 +320,35 @@ TEST(SaveTable, RoundTripKeepsSizeAndTextsWithEmptyCellsAsSpaces) {
   ASSERT_EQ(back.ColCount(), 4);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) {
-      const QString want = t.Cell(c, r).isEmpty() ? QStringLiteral(" ") : t.Cell(c, r);
+      const QString want = t.Cell(c, r).isEmpty() ? QStringLiteral(" ") : t.Cell(c, r).toString();
       EXPECT_EQ(back.Cell(c, r), want) << c << "," << r;
     }
 }
 
-TEST(SaveTable, TwoHalvesWriteTheBytesOfOnePass) {
+TEST(SaveTable, WritesTheBytesOfThePlainLines) {
   TempProgramFolder folder;
   const QStringList texts = L({"", "\"", "a,b", "髙﨑～①", "😀é", "x\"\"y", "ｶﾞ 空白　", "12345"});
-  for (int rows : {1, 2, 3, 4, 7, 300}) {
+  for (int rows : {1, 2, 3, 300}) {
     StringTable t;
     t.Reset(0, 0, 3, rows);
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < 3; ++c) t.SetCell(c, r, texts[(r * 3 + c * 5) % texts.size()]);
     for (int firstRow : {0, 1, 5})
       for (bool quote : {true, false}) {
-        SaveTable(t, firstRow, quote, folder.PathOf(QStringLiteral("one.dat")), FileMode::Normal,
-                  rows + 1);
-        SaveTable(t, firstRow, quote, folder.PathOf(QStringLiteral("two.dat")), FileMode::Normal,
-                  1);
-        const QByteArray one = folder.Read(QStringLiteral("one.dat"));
-        EXPECT_EQ(folder.Read(QStringLiteral("two.dat")), one)
+        SaveTable(t, firstRow, quote, folder.PathOf(QStringLiteral("t.dat")));
+        // Each row: its cells (quoted, an inner quote doubled) joined with commas, CR LF.
+        QByteArray expected;
+        for (int r = firstRow; r < rows; ++r) {
+          QStringList cells = t.Row(r);
+          if (quote)
+            for (QString& cell : cells)
+              cell = QStringLiteral("\"") +
+                     cell.replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
+                     QStringLiteral("\"");
+          expected += cp932::Encode(cells.join(u',')) + "\r\n";
+        }
+        EXPECT_EQ(folder.Read(QStringLiteral("t.dat")), expected)
             << rows << " rows from " << firstRow << (quote ? " quoted" : "");
-        EXPECT_EQ(one.count("\r\n"), std::max(0, rows - firstRow));
       }
   }
 }

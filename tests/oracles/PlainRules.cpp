@@ -1,0 +1,219 @@
+#include "PlainRules.h"
+
+#include <algorithm>
+
+#include "store/GroupDict.h"
+#include "store/TextHelpers.h"
+#include "tables/AppError.h"
+#include "tables/CommaText.h"
+#include "tables/Compare.h"
+#include "tables/TextFile.h"
+
+namespace oracle {
+
+namespace {
+
+constexpr int kMaxCell = 999999;
+
+QStringList ReadLines(const QString& path) {
+  tables::TextReader reader(path);
+  QStringList lines;
+  while (!reader.AtEnd()) lines.append(reader.ReadLine());
+  return lines;
+}
+
+// A whole number: an optional sign, then decimal digits, within the range of an int.
+bool WholeNumber(const QString& text, qint64& value) {
+  qsizetype i = (text.startsWith(u'+') || text.startsWith(u'-')) ? 1 : 0;
+  if (i == text.size()) return false;
+  for (qsizetype k = i; k < text.size(); ++k)
+    if (text[k] < u'0' || text[k] > u'9') return false;
+  value = text.toLongLong();
+  return value >= -2147483648LL && value <= 2147483647LL;
+}
+
+QString ReceiptError(const QString& receiptNo, const QString& what) {
+  return QStringLiteral("レセプト番号「%1」: %2\n読込み完了を中止しました。").arg(receiptNo, what);
+}
+
+// The grouping dictionary's sections as a day-group list: "day:codes" joined with "|".
+QString GroupList(const store::GroupDict& dict, const QStringList& sections,
+                  const QStringList& days) {
+  QString list;
+  for (qsizetype i = 0; i < sections.size(); ++i)
+    list += u'|' + days[i] + u':' + tables::JoinCommaText(dict.Keys(sections[i]));
+  return list.mid(1);
+}
+
+void AssembleReceipt(const std::vector<QStringList>& lines, tables::StringTable& table) {
+  const QString receiptNo = lines.front().value(0);
+  const int row = table.FindInColumn(0, receiptNo);
+  auto kind = [](const QStringList& items) { return items.value(1); };
+  QString cells[8];
+  bool written[8] = {true, true, false, false, false, false, false, true};
+
+  // Column 6 and the day list.
+  store::GroupDict dict;
+  for (const QStringList& items : lines)
+    if (kind(items) == u"CZ") dict.Write(items.value(2), items.value(4), {});
+  QStringList days = dict.Sections();
+  tables::SortList(days);
+  cells[1] = GroupList(dict, days, days);
+  cells[0] = tables::JoinCommaText(days);
+
+  // Column 7, days in order of first writing.
+  dict.Clear();
+  for (const QStringList& items : lines)
+    if (kind(items) == u"CZ")
+      for (qsizetype p = 5; p < items.size(); ++p)
+        if (!items[p].isEmpty()) dict.Write(items[2], items[p], {});
+  if (dict.SectionCount() > 0) {
+    cells[2] = GroupList(dict, dict.Sections(), dict.Sections());
+    written[2] = true;
+  }
+
+  // Columns 8 to 11: sections are the KI ordinals written with three digits.
+  const int ranges[4][2] = {{3, 3}, {4, 15}, {16, 18}, {19, 22}};
+  for (int column = 0; column < 4; ++column) {
+    dict.Clear();
+    for (const QStringList& items : lines) {
+      if (kind(items) != u"KI") continue;
+      const QString section = (QStringLiteral("000") + items.value(2)).right(3);
+      for (int p = ranges[column][0]; p <= ranges[column][1]; ++p)
+        if (!items.value(p).isEmpty()) dict.Write(section, items[p], {});
+    }
+    if (dict.SectionCount() == 0) continue;
+    QStringList sections = dict.Sections();
+    tables::SortList(sections);
+    QStringList sectionDays;
+    for (const QString& section : sections) {
+      qint64 ordinal = 0;
+      if (!WholeNumber(section, ordinal))
+        throw tables::AppError(ReceiptError(
+            receiptNo,
+            QStringLiteral("KIレコードの順番「%1」が整数ではありません。").arg(section)));
+      if (ordinal < 1 || ordinal > days.size())
+        throw tables::AppError(ReceiptError(
+            receiptNo,
+            QStringLiteral("KIレコードの順番 %1 に当たる調剤日がありません。").arg(ordinal)));
+      sectionDays.append(days[ordinal - 1]);
+    }
+    cells[3 + column] = GroupList(dict, sections, sectionDays);
+    written[3 + column] = true;
+  }
+
+  // Column 12.
+  QStringList summaries;
+  for (const QStringList& items : lines) {
+    if (kind(items) != u"TK") continue;
+    if (items.size() < 4)
+      throw tables::AppError(
+          ReceiptError(receiptNo, QStringLiteral("TKレコードの項目が足りません。")));
+    summaries.append(items[3]);
+  }
+  cells[7] = summaries.join(u'|');
+
+  if (row < 0) return;
+  for (int i = 0; i < 8; ++i)
+    if (written[i]) table.SetCell(5 + i, row, cells[i].left(kMaxCell));
+}
+
+}  // namespace
+
+void Complete(const QString& extractPath, tables::StringTable& table) {
+  std::vector<QStringList> lines;
+  for (const QString& line : ReadLines(extractPath)) lines.push_back(tables::SplitCommaText(line));
+  const auto isReceipt = [](const QStringList& items) { return items.value(1) == u"RE"; };
+  const int count = int(std::count_if(lines.begin(), lines.end(), isReceipt));
+  table.Reset(0, 0, 13, count + 1);
+  table.SetRowCommaText(
+      0, QStringLiteral("レセプト番号,調剤年月,患者名,生年月日,医療機関,調剤日,調剤料,"
+                        "調剤料加算,調剤基本料,薬学管理料,摘要薬学管理料,調剤基本料加算,"
+                        "レセ摘要"));
+  int row = 0;
+  for (const QStringList& items : lines) {
+    if (!isReceipt(items)) continue;
+    ++row;
+    int col = 0;
+    for (int position : {0, 2, 3, 4, 5}) table.SetCell(col++, row, items.value(position));
+  }
+  std::vector<QStringList> scratch;
+  qint64 gathered = 0;
+  for (const QStringList& items : lines) {
+    qint64 number = 0;
+    if (!WholeNumber(items.value(0), number))
+      throw tables::AppError(
+          ReceiptError(items.value(0), QStringLiteral("レセプト番号が整数ではありません。")));
+    if (!scratch.empty() && number != gathered) {
+      AssembleReceipt(scratch, table);
+      scratch.clear();
+    }
+    gathered = number;
+    scratch.push_back(items);
+  }
+  if (!scratch.empty()) AssembleReceipt(scratch, table);
+}
+
+QString AdditionText(const tables::StringTable& receipts, int row) {
+  QStringList cells;
+  for (int col = 6; col <= 11; ++col) cells.append(receipts.Cell(col, row).toString());
+  return cells.join(u'/');
+}
+
+QString SummaryText(const tables::StringTable& receipts, int row) {
+  return store::RemoveSpaces(receipts.Cell(12, row));
+}
+
+namespace {
+
+bool Contains(const QString& text, const QString& part) {
+  return !part.isEmpty() && text.contains(part, Qt::CaseSensitive);
+}
+
+void AddOnce(std::vector<int>& result, int row) {
+  if (std::find(result.begin(), result.end(), row) == result.end()) result.push_back(row);
+}
+
+}  // namespace
+
+std::vector<int> ExtractByAddition(const tables::StringTable& receipts, const QStringList& codes) {
+  std::vector<int> result;
+  for (int row = 1; row < receipts.RowCount(); ++row) {
+    const QString additions = AdditionText(receipts, row);
+    for (const QString& code : codes)
+      if (Contains(additions, code)) AddOnce(result, row);
+  }
+  return result;
+}
+
+std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStringList& codes,
+                                const QString& keywordList) {
+  store::GroupDict keywords;
+  if (!store::RemoveSpaces(keywordList).isEmpty())
+    for (const QString& entry : tables::SplitCommaText(keywordList))
+      keywords.Write(entry.left(9), QStringLiteral("KW"), entry.mid(10, 9999));
+  std::vector<int> result;
+  for (int row = 1; row < receipts.RowCount(); ++row) {
+    const QString additions = AdditionText(receipts, row);
+    const QString summary = SummaryText(receipts, row);
+    for (const QString& code : codes) {
+      if (!Contains(additions, code)) continue;
+      if (std::find(result.begin(), result.end(), row) != result.end()) continue;
+      const QString keyword = keywords.Read(code, QStringLiteral("KW"));
+      if (!keyword.isEmpty() && Contains(summary, keyword)) continue;
+      if (keyword.isEmpty() && !summary.isEmpty()) continue;
+      result.push_back(row);
+    }
+  }
+  return result;
+}
+
+std::vector<int> SearchSummaries(const tables::StringTable& receipts, const QString& searchText) {
+  const QString search = store::RemoveSpaces(searchText);
+  std::vector<int> result;
+  for (int row = 1; row < receipts.RowCount(); ++row)
+    if (Contains(SummaryText(receipts, row), search)) result.push_back(row);
+  return result;
+}
+
+}  // namespace oracle

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "tables/StringTable.h"
+
+// The plain definitions of completion and of the three patient queries, step by step as the
+// program's behaviour is written down, without any care for speed. The tests and the fuzz
+// targets compare the program's own code with them.
+namespace oracle {
+
+// Completion over an extract file: count the RE lines, reset the table to 13 columns and the
+// count + 1 rows with its heading, fill cells 0 to 4 of each RE line's row, then gather the
+// lines receipt by receipt in a scratch list and assemble each one with a grouping dictionary.
+// Throws AppError with the program's message when the data are bad; the rows filled and the
+// receipts assembled before stay.
+void Complete(const QString& extractPath, tables::StringTable& table);
+
+// A receipt's addition text: cells 6 to 11 joined with "/".
+QString AdditionText(const tables::StringTable& receipts, int row);
+// A receipt's summary text: cell 12 without any U+0020.
+QString SummaryText(const tables::StringTable& receipts, int row);
+
+// The three queries: for each receipt row in order, every ticked code in order, a row added to
+// the result unless the result already holds it.
+std::vector<int> ExtractByAddition(const tables::StringTable& receipts, const QStringList& codes);
+std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStringList& codes,
+                                const QString& keywordList);
+std::vector<int> SearchSummaries(const tables::StringTable& receipts, const QString& searchText);
+
+}  // namespace oracle
