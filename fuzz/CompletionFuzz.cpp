@@ -1,41 +1,78 @@
-// Completion over an extract file: no crash, no hang, and
-//  - both receipt counts (over the file, over the lines held in memory) agree;
-//  - the table built in one pass, the table built in two halves at once and the table of the
-//    three passes (fill, then group and assemble) are the same, and so is the error message.
+// Completion and the queries over an extract file: no crash, no hang, and
+//  - the receipt count and the table built in one pass are those of the plain rules (count,
+//    fill, then group and assemble), and so is the message of bad data;
+//  - the three queries over the table, with codes, keywords and a search text taken from the
+//    table itself, list the rows the plain queries list.
 #include "FuzzSupport.h"
+#include "PlainRules.h"
+#include "checks/Queries.h"
 #include "claims/Assembly.h"
 #include "tables/AppError.h"
+#include "tables/CommaText.h"
 #include "tables/StringTable.h"
 
 namespace {
-
-using namespace claims;
 
 struct Built {
   tables::StringTable table;
   QString error;
 };
 
-// The table as the window prepares it, filled by `fill`, or the message that stopped it.
-template <typename Fill>
-Built Build(int receipts, Fill fill) {
-  Built built;
-  built.table.Reset(0, 0, 13, receipts + 1);
-  built.table.SetRowCommaText(0, ReceiptTableHeader());
-  try {
-    fill(built.table);
-  } catch (const tables::AppError& error) {
-    built.error = error.Message();
-  }
-  return built;
+void ExpectSameTables(const Built& got, const Built& expected) {
+  fuzz::ExpectEqual("message", got.error, expected.error);
+  fuzz::ExpectEqual("rows", got.table.RowCount(), expected.table.RowCount());
+  fuzz::ExpectEqual("columns", got.table.ColCount(), expected.table.ColCount());
+  for (int r = 0; r < expected.table.RowCount(); ++r)
+    fuzz::ExpectEqual("row", got.table.Row(r), expected.table.Row(r));
 }
 
-void ExpectSameTables(const char* what, const Built& got, const Built& expected) {
-  fuzz::ExpectEqual(what, got.error, expected.error);
-  fuzz::ExpectEqual(what, got.table.RowCount(), expected.table.RowCount());
-  fuzz::ExpectEqual(what, got.table.ColCount(), expected.table.ColCount());
-  for (int r = 0; r < expected.table.RowCount(); ++r)
-    fuzz::ExpectEqual(what, got.table.Row(r), expected.table.Row(r));
+QString Show(const std::vector<int>& rows) {
+  QStringList texts;
+  for (int row : rows) texts << QString::number(row);
+  return texts.join(u',');
+}
+
+bool IsSeparator(QChar c) { return c == u':' || c == u',' || c == u'|' || c == u'/'; }
+
+// Codes to tick: runs of the first rows' code cells, a piece that spans separators, a piece of
+// a code, and the empty code.
+QStringList CodesOf(const tables::StringTable& table) {
+  QStringList codes;
+  for (int row = 1; row < std::min(table.RowCount(), 4); ++row) {
+    for (int col = 6; col <= 11 && codes.size() < 6; ++col) {
+      const QString cell = table.Cell(col, row).toString();
+      QString run;
+      for (const QChar c : cell + u'/') {
+        if (!IsSeparator(c)) {
+          run += c;
+        } else if (!run.isEmpty()) {
+          if (!codes.contains(run)) codes << run;
+          run.clear();
+        }
+      }
+      if (cell.size() > 4) codes << cell.mid(1, 4);
+    }
+  }
+  if (!codes.isEmpty()) codes << codes.front().left(2);
+  codes << QString();
+  return codes;
+}
+
+void CheckQueries(const tables::StringTable& table) {
+  const QStringList codes = CodesOf(table);
+  const QString summary = oracle::SummaryText(table, std::min(1, table.RowCount() - 1));
+  // Keywords for the first two codes: a piece of a summary, and a text no summary holds.
+  QStringList pairs;
+  if (codes.size() > 1) pairs << codes[0] + u'/' + summary.left(2);
+  if (codes.size() > 2) pairs << codes[1] + QStringLiteral("/無い");
+  const QString keywordList = tables::JoinCommaText(pairs);
+  fuzz::ExpectEqual("extraction", Show(checks::ExtractByAddition(table, codes)),
+                    Show(oracle::ExtractByAddition(table, codes)));
+  fuzz::ExpectEqual("summary check", Show(checks::CheckSummaries(table, codes, keywordList)),
+                    Show(oracle::CheckSummaries(table, codes, keywordList)));
+  for (const QString& search : {summary.mid(1, 3), summary.right(2) + u' '})
+    fuzz::ExpectEqual("text search", Show(checks::SearchSummaries(table, search)),
+                      Show(oracle::SearchSummaries(table, search)));
 }
 
 }  // namespace
@@ -44,25 +81,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString path = fuzz::TempPath(QStringLiteral("RECEIPTY_read.dat"));
   fuzz::WriteFile(path, reinterpret_cast<const char*>(data), size);
 
-  const ExtractFile file(path);
-  const int receipts = CountReceipts(path);
-  fuzz::ExpectEqual("receipt counts", CountReceipts(file), receipts);
+  // As the window completes: count, reset, heading, one pass.
+  Built fast;
+  const int receipts = claims::CountReceipts(path);
+  fast.table.Reset(0, 0, claims::kReceiptColumns, receipts + 1);
+  fast.table.SetRowCommaText(0, claims::ReceiptTableHeader());
+  int progressed = 0;
+  try {
+    claims::BuildReceiptTable(path, fast.table, [&progressed](int done) {
+      fuzz::ExpectEqual("progress goes one receipt at a time", done, progressed + 1);
+      progressed = done;
+    });
+  } catch (const tables::AppError& error) {
+    fast.error = error.Message();
+  }
 
-  // The progress path runs as the window runs it.
-  const Progress progress = [](int) {};
-  const Built onePass = Build(receipts, [&](tables::StringTable& table) {
-    BuildReceiptTable(path, table, progress);
-  });
-  // Two halves for any file of a byte or more.
-  const Built halves = Build(receipts, [&](tables::StringTable& table) {
-    BuildReceiptTable(path, table, progress, 1);
-  });
-  ExpectSameTables("two halves against one pass", halves, onePass);
-
-  const Built threePasses = Build(receipts, [&](tables::StringTable& table) {
-    FillReceiptRows(file, table, {});
-    AssembleReceipts(file, table, {});
-  });
-  ExpectSameTables("one pass against three passes", onePass, threePasses);
+  Built plain;
+  try {
+    oracle::Complete(path, plain.table);
+  } catch (const tables::AppError& error) {
+    plain.error = error.Message();
+  }
+  ExpectSameTables(fast, plain);
+  CheckQueries(fast.table);
   return 0;
 }

@@ -5,12 +5,13 @@
 //    gives the text back with '?' for what the code page lacks;
 //  - a table saved with quotes loads back the same, an empty cell as a single space (cells hold
 //    decoded text without U+0000, CR, LF or U+001A, which no line file can carry);
-//  - LoadTable of any file has one row a line and the first line's item count as columns.
+//  - LoadTable of any file gives the rows of the plain line and field rules.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QFile>
 
 #include "FuzzSupport.h"
+#include "PlainRules.h"
 #include "tables/AppError.h"
 #include "tables/CommaText.h"
 #include "tables/Cp932.h"
@@ -21,8 +22,9 @@ namespace {
 
 using namespace tables;
 
-// The reader's chunk is 1 MiB: a padding line puts the fuzz bytes across that boundary.
-constexpr qsizetype kChunk = qsizetype(1) << 20;
+// The reader's chunk (small in the fuzz build): a padding line puts the fuzz bytes across
+// that boundary.
+constexpr qsizetype kChunk = TREMOA_FILE_BLOCK;
 
 QList<QByteArray> ExpectedLines(QByteArray content) {
   const qsizetype sub = content.indexOf('\x1a');
@@ -118,8 +120,9 @@ void CheckTableRoundTrip(FuzzedDataProvider& in) {
   fuzz::ExpectEqual("loaded rows", loaded.RowCount(), rows);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      const QString& cell = table.Cell(c, r);
-      fuzz::ExpectEqual("loaded cell", loaded.Cell(c, r), cell.isEmpty() ? QStringLiteral(" ") : cell);
+      const QString cell = table.Cell(c, r).toString();
+      fuzz::ExpectEqual("loaded cell", loaded.Cell(c, r).toString(),
+                        cell.isEmpty() ? QStringLiteral(" ") : cell);
     }
   }
 }
@@ -134,14 +137,16 @@ void CheckLoadAnyFile(const QByteArray& content) {
   fuzz::ExpectEqual("columns of any file", table.ColCount(),
                     std::max<qint64>(1, SplitCommaText(first).size()));
   fuzz::ExpectEqual("rows of any file", table.RowCount(), std::max<qint64>(1, lines.size()));
+  const std::vector<QStringList> rows = oracle::TableRows(content);
+  for (int r = 0; r < table.RowCount(); ++r)
+    fuzz::ExpectEqual("row of any file", table.Row(r), rows[size_t(r)]);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  // The first byte chooses the check: each reader takes a 1 MiB buffer, so one check an input
-  // keeps the runs quick.
+  // The first byte chooses the check.
   const unsigned mode = data[0];
   const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
   switch (mode & 3) {

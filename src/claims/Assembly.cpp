@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "claims/ByteFields.h"
@@ -46,31 +47,65 @@ LineKind KindOf(QByteArrayView type) {
   return kOtherLine;
 }
 
+// A text built from code page 932 pieces, each decoded on its own as the fields of a line are:
+// a lone lead byte at the end of one piece never takes the first byte of the next (a "|" is a
+// valid second byte).
+class TextBuilder {
+ public:
+  void Clear() { size_ = 0; }
+  bool IsEmpty() const { return size_ == 0; }
+  QStringView View() const { return QStringView(chars_.data(), size_); }
+  void Append(char16_t c) {
+    *Room(1) = c;
+    ++size_;
+  }
+  void Append(QStringView text) {
+    std::copy(text.utf16(), text.utf16() + text.size(), Room(text.size()));
+    size_ += text.size();
+  }
+  void AppendDecoded(QByteArrayView bytes) {
+    char16_t* at = Room(bytes.size());  // never more characters than bytes
+    size_ = tables::cp932::DecodeTo(bytes.data(), bytes.size(), at) - chars_.data();
+  }
+
+ private:
+  char16_t* Room(qsizetype extra) {
+    if (size_ + extra > qsizetype(chars_.size()))
+      chars_.resize(size_t(std::max(2 * (size_ + extra), qsizetype(256))));
+    return chars_.data() + size_;
+  }
+  std::vector<char16_t> chars_;  // its size is the room made; the text is the first size_
+  qsizetype size_ = 0;
+};
+
 bool NeedsQuotes(QByteArrayView item) {
   for (char c : item)
     if (c == '"' || c == ',' || (c >= 1 && c <= ' ')) return true;
   return false;
 }
 
-// Comma text of the items, as the join writes it, appended to out. Every character the join
-// looks at is a byte below 0x40, never the second byte of a double-byte character.
-void AppendCommaText(const std::vector<QByteArrayView>& items, QByteArray& out) {
+// Comma text of the items, as the join writes it. Every character the join looks at is a byte
+// below 0x40, never the second byte of a double-byte character: an item is split at them.
+void AppendCommaText(const std::vector<QByteArrayView>& items, TextBuilder& out) {
   if (items.size() == 1 && items[0].isEmpty()) {
-    out.append("\"\"");
+    out.Append(u"\"\"");
     return;
   }
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i) out.append(',');
-    if (!NeedsQuotes(items[i])) {
-      out.append(items[i]);
+    if (i) out.Append(u',');
+    QByteArrayView item = items[i];
+    if (!NeedsQuotes(item)) {
+      out.AppendDecoded(item);
       continue;
     }
-    out.append('"');
-    for (char c : items[i]) {
-      if (c == '"') out.append('"');
-      out.append(c);
+    // Enclosed in quotes, each quote inside doubled.
+    out.Append(u'"');
+    for (qsizetype quote; (quote = item.indexOf('"')) >= 0; item = item.sliced(quote + 1)) {
+      out.AppendDecoded(item.first(quote));
+      out.Append(u"\"\"");
     }
-    out.append('"');
+    out.AppendDecoded(item);
+    out.Append(u'"');
   }
 }
 
@@ -169,28 +204,28 @@ class Groups {
   std::vector<int> order_;
 };
 
-// Columns 5 to 12 of one receipt in code page 932, each cell a place in one buffer.
+// Columns 5 to 12 of one receipt, each cell a place in one text.
 struct ReceiptCells {
-  QByteArray bytes;
+  std::u16string text;
   std::array<std::pair<qsizetype, qsizetype>, kAssembledCells> spans{};
   std::array<bool, kAssembledCells> written{};  // columns 7 to 11 only when they have a group
 
   void Clear() {
-    bytes.resize(0);
+    text.clear();
     written.fill(false);
   }
   // Keeps a day-group or summary list built as "|group|group…", without its first "|".
-  void KeepList(int column, QByteArrayView list) {
+  void KeepList(int column, QStringView list) {
     Keep(column, list.isEmpty() ? list : list.sliced(1));
   }
-  void Keep(int column, QByteArrayView text) {
+  void Keep(int column, QStringView cell) {
     const int i = column - kFirstAssembled;
-    spans[size_t(i)] = {bytes.size(), text.size()};
-    bytes.append(text);
+    spans[size_t(i)] = {qsizetype(text.size()), cell.size()};
+    text.append(cell.utf16(), size_t(cell.size()));
     written[size_t(i)] = true;
   }
-  QByteArrayView Cell(int i) const {
-    return QByteArrayView(bytes.constData() + spans[size_t(i)].first, spans[size_t(i)].second);
+  QStringView Cell(int i) const {
+    return QStringView(text.data() + spans[size_t(i)].first, spans[size_t(i)].second);
   }
 };
 
@@ -216,15 +251,15 @@ class ReceiptAssembler {
       groups_.Write(f.Field(kDayPosition), f.Field(kFeePosition));
     });
     days_.clear();
-    list_.resize(0);
+    list_.Clear();
     for (int i : groups_.Sorted()) {
       days_.push_back(groups_.At(i).name);
       AppendGroup(groups_.At(i).name, groups_.At(i).keys);
     }
-    out.KeepList(6, list_);
-    list_.resize(0);
+    out.KeepList(6, list_.View());
+    list_.Clear();
     if (!days_.empty()) AppendCommaText(days_, list_);
-    out.Keep(5, list_);
+    out.Keep(5, list_.View());
 
     // Column 7: the addition codes of the CZ lines, days in order of first appearance.
     groups_.Clear();
@@ -233,9 +268,9 @@ class ReceiptAssembler {
         if (!f.Field(p).isEmpty()) groups_.Write(f.Field(kDayPosition), f.Field(p));
     });
     if (groups_.Count() > 0) {
-      list_.resize(0);
+      list_.Clear();
       for (int i = 0; i < groups_.Count(); ++i) AppendGroup(groups_.At(i).name, groups_.At(i).keys);
-      out.KeepList(7, list_);
+      out.KeepList(7, list_.View());
     }
 
     // Columns 8 to 11: KI codes by section, the KI ordinal written with three digits;
@@ -258,35 +293,35 @@ class ReceiptAssembler {
           if (!f.Field(p).isEmpty()) groups_.Write(section, f.Field(p));
       });
       if (groups_.Count() == 0) continue;
-      list_.resize(0);
+      list_.Clear();
       for (int i : groups_.Sorted())
         AppendGroup(DayOfOrdinal(groups_.At(i).name, days_, receiptNo), groups_.At(i).keys);
-      out.KeepList(8 + column, list_);
+      out.KeepList(8 + column, list_.View());
     }
 
     // Column 12: the summary lines.
-    list_.resize(0);
+    list_.Clear();
     forEach(kTkLine, [&](const ByteFields& f) {
       if (f.Count() <= kSummaryPosition)
         throw tables::AppError(
             ReceiptError(receiptNo, QStringLiteral("TKレコードの項目が足りません。")));
-      list_.append('|');
-      list_.append(f.Field(kSummaryPosition));
+      list_.Append(u'|');
+      list_.AppendDecoded(f.Field(kSummaryPosition));
     });
-    out.KeepList(12, list_);
+    out.KeepList(12, list_.View());
   }
 
  private:
   // "|", the day, ":" and the comma text of the codes.
   void AppendGroup(QByteArrayView day, const std::vector<QByteArrayView>& codes) {
-    list_.append('|');
-    list_.append(day);
-    list_.append(':');
+    list_.Append(u'|');
+    list_.AppendDecoded(day);
+    list_.Append(u':');
     AppendCommaText(codes, list_);
   }
 
   Groups groups_;
-  QByteArray list_;
+  TextBuilder list_;
   std::vector<QByteArrayView> days_;   // the day list, sorted
   std::vector<LineKind> kinds_;        // the kind of each line
   QByteArray kiNameBytes_;             // the section names of the KI lines, one after another
@@ -385,7 +420,7 @@ class TableBuilder {
     if (found == rowOf_.cend()) return;
     for (int i = 0; i < kAssembledCells; ++i)
       if (cells.written[size_t(i)])
-        table_.SetCellFromCp932(kFirstAssembled + i, *found, cells.Cell(i), kMaxCell);
+        table_.SetCell(kFirstAssembled + i, *found, cells.Cell(i).left(kMaxCell));
   }
 
   tables::StringTable& table_;

@@ -53,12 +53,6 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 bool TextEquals(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-qsizetype SearchList(const QStringList& list, QStringView text) {
-  for (qsizetype i = 0; i < list.size(); ++i)
-    if (TextEquals(list[i], text)) return i;
-  return -1;
-}
-
 int ListCompare(QStringView a, QStringView b) {
   int order;
   if (IsPlainAscii(a) && IsPlainAscii(b))

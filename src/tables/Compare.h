@@ -9,9 +9,6 @@ namespace tables {
 // Equality of texts as the tables use it: equal apart from letter case.
 bool TextEquals(QStringView a, QStringView b);
 
-// First position whose item equals text (TextEquals), or -1.
-qsizetype SearchList(const QStringList& list, QStringView text);
-
 // The list sort: ascending in Japanese linguistic order, letter case ignored, texts of digits
 // compared character by character ("10" < "2" < "9", "01" < "1"). Ties of the linguistic
 // order are broken by code order, so the result does not depend on the input order.

@@ -144,26 +144,9 @@ void TextFileWriter::Flush() {
   pending_.resize(0);
 }
 
-void TextFileWriter::WriteLine(QStringView text) {
-  cp932::EncodeAppend(text, pending_);
-  pending_.append("\r\n", 2);
-  if (pending_.size() >= kFlushAt) Flush();
-}
-
 void TextFileWriter::WriteRawLine(QByteArrayView bytes) {
   pending_.append(bytes.data(), bytes.size());
   pending_.append("\r\n", 2);
-  if (pending_.size() >= kFlushAt) Flush();
-}
-
-void TextFileWriter::WriteBytes(QByteArrayView bytes) {
-  if (bytes.size() >= kFlushAt) {
-    // Large blocks go to the file directly, after what is pending.
-    Flush();
-    if (file_->write(bytes.data(), bytes.size()) != bytes.size()) throw FileWriteError(path_);
-    return;
-  }
-  pending_.append(bytes.data(), bytes.size());
   if (pending_.size() >= kFlushAt) Flush();
 }
 
@@ -213,27 +196,10 @@ void TextAppender::Flush() {
   if (!whole) throw FileWriteError(path_);
 }
 
-void TextAppender::WriteLine(QStringView text) {
-  cp932::EncodeAppend(text, pending_);
-  pending_.append("\r\n", 2);
-  if (pending_.size() >= kFlushAt) Flush();
-}
-
 void TextAppender::WriteRawLine(QByteArrayView bytes) {
   pending_.append(bytes.data(), bytes.size());
   pending_.append("\r\n", 2);
   if (pending_.size() >= kFlushAt) Flush();
-}
-
-void TextAppender::WriteBytes(QByteArrayView bytes) {
-  if (bytes.size() < kFlushAt) {
-    pending_.append(bytes.data(), bytes.size());
-    if (pending_.size() >= kFlushAt) Flush();
-    return;
-  }
-  // Large blocks go to the file directly, after what is pending.
-  Flush();
-  if (file_.write(bytes.data(), bytes.size()) != bytes.size()) throw FileWriteError(path_);
 }
 
 void TextAppender::Close() {

@@ -66,9 +66,7 @@ class TextFileWriter {
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
-  void WriteLine(QStringView text);          // encoded, then CR LF
-  void WriteRawLine(QByteArrayView bytes);   // bytes as they are, then CR LF
-  void WriteBytes(QByteArrayView bytes);     // bytes as they are (line ends included)
+  void WriteRawLine(QByteArrayView bytes);  // bytes as they are, then CR LF
   // Flushes and renames over the target. Throws FileWriteError on failure.
   void Commit();
 
@@ -91,9 +89,7 @@ class TextAppender {
   TextAppender(const TextAppender&) = delete;
   TextAppender& operator=(const TextAppender&) = delete;
 
-  void WriteLine(QStringView text);
-  void WriteRawLine(QByteArrayView bytes);
-  void WriteBytes(QByteArrayView bytes);   // bytes as they are (line ends included)
+  void WriteRawLine(QByteArrayView bytes);  // bytes as they are, then CR LF
   // Flushes and closes. Throws FileWriteError on failure. The destructor closes quietly.
   void Close();
 

@@ -176,8 +176,9 @@ class Completion : public ::testing::Test {
   tables::StringTable table;
 
   // Completion as the program runs it: a count, then one pass over the file.
-  void Complete(const QString& extractText) {
-    folder.Write(u"extract.dat"_qs, Sjis(extractText));
+  void Complete(const QString& extractText) { Complete(Sjis(extractText)); }
+  void Complete(const QByteArray& extractBytes) {
+    folder.Write(u"extract.dat"_qs, extractBytes);
     const QString path = folder.PathOf(u"extract.dat"_qs);
     table.Reset(0, 0, claims::kReceiptColumns, claims::CountReceipts(path) + 1);
     table.SetRowCommaText(0, claims::ReceiptTableHeader());
@@ -197,10 +198,11 @@ class Completion : public ::testing::Test {
     for (int r = 0; r < table.RowCount(); ++r) EXPECT_EQ(table.Row(r), expected.Row(r)) << r;
   }
   // Completes, then compares with the plain rules, also on bad data.
-  void CompleteAndCompare(const QString& extractText) {
+  void CompleteAndCompare(const QString& extractText) { CompleteAndCompare(Sjis(extractText)); }
+  void CompleteAndCompare(const QByteArray& extractBytes) {
     QString message;
     try {
-      Complete(extractText);
+      Complete(extractBytes);
     } catch (const tables::AppError& error) {
       message = error.Message();
     }
@@ -278,6 +280,9 @@ TEST_F(Completion, BadDataStopsWithAMessageNamingTheReceipt) {
   } cases[] = {
       {u"1,RE,42405,甲,3450101,Ａ\r\n,TK,1,前\r\n"_qs, u"「」"_qs, u"整数ではありません"_qs},
       {u"x1,RE,42405,甲,3450101,Ａ\r\n"_qs, u"「x1」"_qs, u"整数ではありません"_qs},
+      // Beyond the range of a whole number, also after a run of its own.
+      {u"1,RE,42405,甲,3450101,Ａ\r\n2147483648,TK,1,後\r\n"_qs, u"「2147483648」"_qs,
+       u"整数ではありません"_qs},
       {u"1,RE,42405,甲,3450101,Ａ\r\n1,TK,1\r\n"_qs, u"「1」"_qs, u"TK"_qs},
       {u"1,RE,42405,甲,3450101,Ａ\r\n1,KI,1a,K001,,,,,,,,,,,,,,,,,,,\r\n"_qs, u"「1」"_qs,
        u"整数ではありません"_qs},
@@ -400,6 +405,20 @@ TEST_F(Completion, CountsTheLinesWhoseSecondFieldIsRe) {
     EXPECT_EQ(claims::CountReceipts(path), items.value(1) == u"RE"_qs ? 2 : 0)
         << line.toStdString();
   }
+}
+
+// A field may end with the first byte of a double-byte character; the "|" that follows it in a
+// day-group or summary list is a byte that could be its second: it stays a separator.
+TEST_F(Completion, AFieldEndingInALoneLeadByteKeepsTheBarAfterIt) {
+  const QByteArray extract =
+      "1,RE,42405,x,3450101,y\r\n"
+      "1,CZ,05,1,A,,B\x82,,,,,,,,,\r\n"
+      "1,CZ,06,1,A,,C,,,,,,,,,\r\n"
+      "1,TK,1,a\x82\r\n"
+      "1,TK,1,b\r\n";
+  CompleteAndCompare(extract);
+  EXPECT_EQ(table.Cell(7, 1), u"05:B\uFFFD|06:C"_qs);
+  EXPECT_EQ(table.Cell(12, 1), u"a\uFFFD|b"_qs);
 }
 
 TEST_F(Completion, AfterBadDataEveryRowIsStillFilled) {

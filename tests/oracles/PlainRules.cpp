@@ -7,6 +7,7 @@
 #include "tables/AppError.h"
 #include "tables/CommaText.h"
 #include "tables/Compare.h"
+#include "tables/Cp932.h"
 #include "tables/TextFile.h"
 
 namespace oracle {
@@ -26,9 +27,12 @@ QStringList ReadLines(const QString& path) {
 bool WholeNumber(const QString& text, qint64& value) {
   qsizetype i = (text.startsWith(u'+') || text.startsWith(u'-')) ? 1 : 0;
   if (i == text.size()) return false;
-  for (qsizetype k = i; k < text.size(); ++k)
+  qint64 magnitude = 0;
+  for (qsizetype k = i; k < text.size(); ++k) {
     if (text[k] < u'0' || text[k] > u'9') return false;
-  value = text.toLongLong();
+    magnitude = std::min<qint64>(magnitude * 10 + (text[k].unicode() - u'0'), 1LL << 40);
+  }
+  value = text.startsWith(u'-') ? -magnitude : magnitude;
   return value >= -2147483648LL && value <= 2147483647LL;
 }
 
@@ -119,6 +123,61 @@ void AssembleReceipt(const std::vector<QStringList>& lines, tables::StringTable&
 }
 
 }  // namespace
+
+void SplitCsvFields(QStringView line, QStringList& out, qsizetype maxFields) {
+  out.clear();
+  const qsizetype nul = line.indexOf(QChar(u'\0'));
+  if (nul >= 0) line = line.first(nul);
+  const auto control = [](QChar c) { return c.unicode() >= 1 && c.unicode() < 32; };
+  qsizetype i = 0;
+  while (i < line.size() && control(line[i])) ++i;
+  while (i < line.size() && (maxFields < 0 || out.size() < maxFields)) {
+    QString field;
+    if (line[i] == u'"') {
+      for (++i; i < line.size(); ++i) {
+        if (line[i] != u'"') {
+          field += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == u'"') {
+          field += u'"';
+          ++i;
+        } else {
+          ++i;
+          break;
+        }
+      }
+    } else {
+      for (; i < line.size() && line[i] != u',' && !control(line[i]); ++i) field += line[i];
+    }
+    out.append(field.isEmpty() ? QStringLiteral(" ") : field);
+    while (i < line.size() && control(line[i])) ++i;
+    if (i < line.size() && line[i] == u',') {
+      ++i;
+      while (i < line.size() && control(line[i])) ++i;
+    }
+  }
+}
+
+std::vector<QStringList> TableRows(QByteArray content) {
+  const qsizetype sub = content.indexOf('\x1A');
+  if (sub >= 0) content.truncate(sub);
+  QList<QByteArray> lines = content.split('\n');
+  if (content.endsWith('\n') || content.isEmpty()) lines.removeLast();
+  if (lines.isEmpty()) return {QStringList{QString()}};
+  std::vector<QStringList> rows;
+  QStringList header = tables::SplitCommaText(tables::cp932::Decode(lines[0].replace("\r", "")));
+  const qsizetype cols = std::max<qsizetype>(1, header.size());
+  for (QString& item : header)
+    if (item.isEmpty()) item = QStringLiteral(" ");
+  header.resize(cols);
+  rows.push_back(header);
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    QStringList fields;
+    SplitCsvFields(tables::cp932::Decode(lines[i].replace("\r", "")), fields, cols);
+    fields.resize(cols);
+    rows.push_back(fields);
+  }
+  return rows;
+}
 
 void Complete(const QString& extractPath, tables::StringTable& table) {
   std::vector<QStringList> lines;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "PlainRules.h"
 #include "support/Texts.h"
 #include "tables/CommaText.h"
 
@@ -99,14 +100,14 @@ TEST(CsvFields, Split) {
   };
   QStringList out;
   for (const Case& c : cases) {
-    SplitCsvFields(U(c.line), out, c.max);
+    oracle::SplitCsvFields(U(c.line), out, c.max);
     EXPECT_EQ(out, c.fields) << c.line;
   }
 }
 
 TEST(CsvFields, LeadingSpaceIsKeptThatCommaTextLoses) {
   QStringList csv;
-  SplitCsvFields(U(" 4,x"), csv);
+  oracle::SplitCsvFields(U(" 4,x"), csv);
   EXPECT_EQ(csv, L({" 4", "x"}));
   EXPECT_EQ(SplitCommaText(U(" 4,x")), L({"4", "x"}));
 }

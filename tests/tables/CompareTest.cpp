@@ -29,14 +29,6 @@ TEST(Compare, EqualityIgnoresLetterCaseOnly) {
   for (const Case& c : cases) EXPECT_EQ(TextEquals(U(c.a), U(c.b)), c.equal) << c.a << " " << c.b;
 }
 
-TEST(Compare, SearchFindsTheFirstItemIgnoringCase) {
-  const QStringList list = L({"YK", "re", "RE", "ho"});
-  EXPECT_EQ(SearchList(list, U("Re")), 1);
-  EXPECT_EQ(SearchList(list, U("HO")), 3);
-  EXPECT_EQ(SearchList(list, U("ko")), -1);
-  EXPECT_EQ(SearchList({}, U("")), -1);
-}
-
 TEST(Compare, SortComparesDigitsCharacterByCharacter) {
   struct Case {
     QStringList input;

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <csignal>
 
+#include "PlainRules.h"
 #include "support/TempFolder.h"
 #include "support/Texts.h"
 #include "support/WriteLimit.h"
 #include "tables/AppError.h"
-#include "tables/CommaText.h"
 #include "tables/Cp932.h"
 #include "tables/StringTable.h"
 
@@ -168,31 +168,6 @@ TEST(LoadTable, CellsOfARowChangeOneByOne) {
   EXPECT_EQ(t.Row(1), L({"x!", "yy", "zzz"}));
 }
 
-// The rows a file gives by the plain rules: the lines up to the first 0x1A (LF or CR LF ends
-// a line, any other CR is dropped), row 0 the comma text of the first line, every further row
-// the CSV fields of its line, as many cells as the first line has items.
-static std::vector<QStringList> PlainRows(QByteArray content) {
-  const qsizetype sub = content.indexOf('\x1A');
-  if (sub >= 0) content.truncate(sub);
-  QList<QByteArray> lines = content.split('\n');
-  if (content.endsWith('\n') || content.isEmpty()) lines.removeLast();
-  if (lines.isEmpty()) return {L({""})};
-  std::vector<QStringList> rows;
-  QStringList header = SplitCommaText(cp932::Decode(lines[0].replace("\r", "")));
-  const qsizetype cols = std::max<qsizetype>(1, header.size());
-  for (QString& item : header)
-    if (item.isEmpty()) item = U(" ");
-  header.resize(cols);
-  rows.push_back(header);
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    QStringList fields;
-    SplitCsvFields(cp932::Decode(lines[i].replace("\r", "")), fields, cols);
-    fields.resize(cols);
-    rows.push_back(fields);
-  }
-  return rows;
-}
-
 TEST(LoadTable, OddLinesAnywhereGiveTheRowsOfThePlainRules) {
   // A file of plain rows with one odd line put at the start, in the middle and at the end.
   const std::pair<const char*, QByteArray> oddLines[] = {
@@ -226,7 +201,7 @@ TEST(LoadTable, OddLinesAnywhereGiveTheRowsOfThePlainRules) {
       folder.Write(QStringLiteral("big.dat"), bytes);
       StringTable t = Filled(4, 4);
       LoadTable(t, path);
-      ASSERT_EQ(Rows(t), PlainRows(bytes)) << name << " at line " << at;
+      ASSERT_EQ(Rows(t), oracle::TableRows(bytes)) << name << " at line " << at;
     }
   }
   // The plain rows themselves, read back as written.

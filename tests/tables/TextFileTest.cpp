@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "support/Texts.h"
 #include "support/TempFolder.h"
+#include "support/Texts.h"
 #include "tables/AppError.h"
+#include "tables/Cp932.h"
 #include "tables/TextFile.h"
 
 using namespace tables;
@@ -146,9 +147,9 @@ TEST(TextFileWriter, WritesCodePage932WithCrLfAndPermissions) {
   TempProgramFolder folder;
   {
     TextFileWriter writer(folder.PathOf(QStringLiteral("w.txt")), FileMode::Private);
-    writer.WriteLine(U("髙﨑～－①㈱ｶﾞ"));
-    writer.WriteLine(QString());
-    writer.WriteLine(U("é😀x"));  // not in the code page: one '?' each
+    writer.WriteRawLine(cp932::Encode(U("髙﨑～－①㈱ｶﾞ")));
+    writer.WriteRawLine(cp932::Encode(QString()));
+    writer.WriteRawLine(cp932::Encode(U("é😀x")));  // not in the code page: one '?' each
     writer.WriteRawLine("\x82\xA0");
     writer.Commit();
   }
@@ -160,7 +161,7 @@ TEST(TextFileWriter, WritesCodePage932WithCrLfAndPermissions) {
   EXPECT_EQ(folder.Mode(QStringLiteral("w.txt")), 0600);
 
   TextFileWriter normal(folder.PathOf(QStringLiteral("n.txt")));
-  normal.WriteLine(QStringLiteral("x"));
+  normal.WriteRawLine("x");
   normal.Commit();
   EXPECT_EQ(folder.Mode(QStringLiteral("n.txt")), 0644);
 }
@@ -170,7 +171,7 @@ TEST(TextFileWriter, OldFileStaysWholeUntilCommitAndNoTemporaryFileRemains) {
   folder.Write(QStringLiteral("t.txt"), "old\r\n");
   try {
     TextFileWriter writer(folder.PathOf(QStringLiteral("t.txt")));
-    writer.WriteLine(QStringLiteral("new"));
+    writer.WriteRawLine("new");
     EXPECT_EQ(folder.Read(QStringLiteral("t.txt")), QByteArray("old\r\n"));
     throw AppError(QStringLiteral("stopped"));
   } catch (const AppError&) {
@@ -192,19 +193,19 @@ TEST(TextFileWriter, FolderThatIsAFileCannotBeWritten) {
   }
 }
 
-TEST(TextAppender, BlocksOfBytesKeepTheirPlaceAmongTheLines) {
+TEST(TextAppender, LinesLongerThanABlockKeepTheirPlaceAmongTheLines) {
   TempProgramFolder folder;
   folder.Write(QStringLiteral("a.txt"), "old\r\n");
-  const QByteArray big = QByteArray("x\r\n").repeated(400 * 1024);   // over a megabyte
+  const QByteArray big = QByteArray("x,").repeated(700 * 1024);  // over a megabyte
   {
     TextAppender appender(folder.PathOf(QStringLiteral("a.txt")));
     appender.WriteRawLine("a");
-    appender.WriteBytes(big);
-    appender.WriteBytes("b\r\n");
+    appender.WriteRawLine(big);
+    appender.WriteRawLine("b");
     appender.WriteRawLine("c");
     appender.Close();
   }
-  EXPECT_EQ(folder.Read(QStringLiteral("a.txt")), "old\r\na\r\n" + big + "b\r\nc\r\n");
+  EXPECT_EQ(folder.Read(QStringLiteral("a.txt")), "old\r\na\r\n" + big + "\r\nb\r\nc\r\n");
 }
 
 TEST(TextAppender, AppendsAfterCuttingCtrlZAmongTheLast128Bytes) {
@@ -225,7 +226,7 @@ TEST(TextAppender, AppendsAfterCuttingCtrlZAmongTheLast128Bytes) {
   for (const Case& c : cases) {
     folder.Write(QStringLiteral("a.txt"), c.before);
     TextAppender appender(folder.PathOf(QStringLiteral("a.txt")));
-    appender.WriteLine(U("nあ"));
+    appender.WriteRawLine(cp932::Encode(U("nあ")));
     appender.Close();
     EXPECT_EQ(folder.Read(QStringLiteral("a.txt")), c.after) << c.name;
   }
