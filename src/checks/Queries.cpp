@@ -1,6 +1,7 @@
 #include "checks/Queries.h"
 
 #include <QHash>
+#include <QStringMatcher>
 #include <algorithm>
 
 #include "store/GroupDict.h"
@@ -18,7 +19,7 @@ constexpr int kLastCodeCol = 11;
 constexpr int kSummaryCol = 12;
 
 // The separators of the day-group lists (":", ",", "|") and of the addition text ("/").
-bool IsSeparator(QChar c) { return c == u':' || c == u',' || c == u'|' || c == u'/'; }
+bool IsSeparator(char16_t c) { return c == u':' || c == u',' || c == u'|' || c == u'/'; }
 
 // Which ticked codes a receipt row carries: those its addition text contains. Equal codes
 // share a slot. A code without a separator can only occur inside one separator-free run of one
@@ -37,13 +38,14 @@ class CodeMatcher {
       }
       slotOf_[i] = slots_++;
       slotOfText_.insert(code, slotOf_[i]);
-      if (std::any_of(code.begin(), code.end(), IsSeparator)) {
+      if (std::any_of(code.begin(), code.end(), [](QChar c) { return IsSeparator(c.unicode()); })) {
         joinedCodes_.push_back(i);
       } else if (std::find(lengths_.begin(), lengths_.end(), code.size()) == lengths_.end()) {
         lengths_.push_back(code.size());
       }
     }
     std::sort(lengths_.begin(), lengths_.end());
+    shortest_ = lengths_.empty() ? 0 : lengths_.front();
   }
 
   int SlotCount() const { return slots_; }
@@ -57,11 +59,15 @@ class CodeMatcher {
     if (!lengths_.empty()) {
       for (int col = kFirstCodeCol; col <= kLastCodeCol; ++col) {
         const QStringView cell = receipts.Cell(col, row);
-        qsizetype start = 0;
-        for (qsizetype i = 0; i <= cell.size(); ++i) {
-          if (i < cell.size() && !IsSeparator(cell[i])) continue;
-          if (RunCarries(cell.sliced(start, i - start), wanted)) return true;
-          start = i + 1;
+        const char16_t* const begin = cell.utf16();
+        const char16_t* const end = begin + cell.size();
+        const char16_t* start = begin;
+        for (const char16_t* p = begin;; ++p) {
+          while (p < end && !IsSeparator(*p)) ++p;
+          if (p - start >= shortest_ && RunCarries(QStringView(start, p - start), wanted))
+            return true;
+          if (p == end) break;
+          start = p + 1;
         }
       }
     }
@@ -96,6 +102,7 @@ class CodeMatcher {
   std::vector<int> slotOf_;             // per ticked code
   int slots_ = 0;
   std::vector<qsizetype> lengths_;      // the lengths of the codes without a separator
+  qsizetype shortest_ = 0;
   std::vector<qsizetype> joinedCodes_;  // ticked codes with a separator, one per slot
   QString joined_;
 };
@@ -136,25 +143,34 @@ std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStri
   // summary lacks, or one without a keyword when the summary is empty. Each code the receipt
   // carries is judged once; without keywords a summary that is not empty fails none.
   std::vector<signed char> verdicts(keywords.size());  // -1 not judged, 0 passes, 1 fails
+  int row = 0;
+  bool summaryTaken = false;  // the summary text of the row, taken when first needed
   QString cleaned;
   QStringView summary;
+  const auto summaryText = [&] {
+    if (!summaryTaken) {
+      summary = receipts.Cell(kSummaryCol, row);
+      if (summary.contains(u' ')) {
+        cleaned = store::RemoveSpaces(summary);
+        summary = cleaned;
+      }
+      summaryTaken = true;
+    }
+    return summary;
+  };
   const auto fails = [&](int slot) {
     signed char& verdict = verdicts[size_t(slot)];
     if (verdict < 0) {
       const QString& keyword = keywords[size_t(slot)];
-      verdict = keyword.isEmpty() ? summary.isEmpty() : !summary.contains(keyword);
+      verdict = keyword.isEmpty() ? summaryText().isEmpty() : !summaryText().contains(keyword);
     }
     return verdict == 1;
   };
   std::vector<int> found;
-  for (int row = 1; row < receipts.RowCount(); ++row) {
+  for (row = 1; row < receipts.RowCount(); ++row) {
     if (progress) progress(row);
-    summary = receipts.Cell(kSummaryCol, row);
-    if (summary.contains(u' ')) {
-      cleaned = store::RemoveSpaces(summary);
-      summary = cleaned;
-    }
-    if (!anyKeyword && !summary.isEmpty()) continue;
+    summaryTaken = false;
+    if (!anyKeyword && !summaryText().isEmpty()) continue;
     std::fill(verdicts.begin(), verdicts.end(), -1);
     if (matcher.Carries(receipts, row, fails)) found.push_back(row);
   }
@@ -164,10 +180,11 @@ std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStri
 std::vector<int> SearchSummaries(const tables::StringTable& receipts, const QString& searchText) {
   const QString search = store::RemoveSpaces(searchText);
   if (search.isEmpty()) return {};
+  const QStringMatcher matcher(search, Qt::CaseSensitive);
   std::vector<int> found;
   for (int row = 1; row < receipts.RowCount(); ++row) {
     const QStringView cell = receipts.Cell(kSummaryCol, row);
-    if (cell.contains(u' ') ? store::RemoveSpaces(cell).contains(search) : cell.contains(search))
+    if (matcher.indexIn(cell.contains(u' ') ? QStringView(store::RemoveSpaces(cell)) : cell) >= 0)
       found.push_back(row);
   }
   return found;
@@ -177,6 +194,11 @@ void FillPatientList(tables::StringTable& patients, const tables::StringTable& r
                      const std::vector<int>& rows) {
   const int n = int(rows.size());
   patients.Reset(0, 0, 3, n + 1);
+  // Room for every row's texts at once: the name, a birth date of nine characters at most and
+  // a row number of ten digits at most.
+  qsizetype chars = 0;
+  for (int row : rows) chars += receipts.Cell(kNameCol, row).size() + 9 + 10;
+  patients.Reserve(chars + 16);
   patients.SetRowCommaText(0, u"患者名,生年月日");
   QString number;
   for (int k = 1; k <= n; ++k) {

@@ -40,12 +40,56 @@ constexpr int kSummaryPosition = 3;  // TK: the summary text (column 12)
 // The kinds of extract line a receipt is assembled from, by their second field.
 enum LineKind : char { kOtherLine, kCzLine, kKiLine, kTkLine };
 
+// The field is the two characters of a line kind.
+bool IsKind(QByteArrayView field, const char (&kind)[3]) {
+  return field.size() == 2 && field[0] == kind[0] && field[1] == kind[1];
+}
+
 LineKind KindOf(QByteArrayView type) {
-  if (type == QByteArrayView("CZ")) return kCzLine;
-  if (type == QByteArrayView("KI")) return kKiLine;
-  if (type == QByteArrayView("TK")) return kTkLine;
+  if (IsKind(type, "CZ")) return kCzLine;
+  if (IsKind(type, "KI")) return kKiLine;
+  if (IsKind(type, "TK")) return kTkLine;
   return kOtherLine;
 }
+
+// Receipt numbers to the first row that carries them. A receipt is looked up by its own number,
+// a whole number: a row whose text equals it, letter case aside, holds the very same ASCII
+// bytes. A number in plain decimal form is looked up by its value, any other by its bytes.
+class RowIndex {
+ public:
+  void Reserve(int rows) { byValue_.reserve(rows); }
+  void Add(QByteArrayView number, int row) {
+    qint64 value = 0;
+    if (PlainDecimal(number, value)) {
+      if (!byValue_.contains(value)) byValue_.insert(value, row);
+    } else if (IsAscii(number)) {
+      // A number that is not ASCII never equals a whole number.
+      const QByteArray text = number.toByteArray();
+      if (!byText_.contains(text)) byText_.insert(text, row);
+    }
+  }
+  // The row, or -1.
+  int Find(QByteArrayView number) const {
+    qint64 value = 0;
+    if (PlainDecimal(number, value)) return byValue_.value(value, -1);
+    return byText_.value(QByteArray::fromRawData(number.data(), number.size()), -1);
+  }
+
+ private:
+  // Digits without a leading zero (or "0" itself), at most 18 of them.
+  static bool PlainDecimal(QByteArrayView number, qint64& value) {
+    if (number.isEmpty() || number.size() > 18 || (number[0] == '0' && number.size() > 1))
+      return false;
+    value = 0;
+    for (char c : number) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    return true;
+  }
+  QHash<qint64, int> byValue_;
+  QHash<QByteArray, int> byText_;
+};
 
 // A text built from code page 932 pieces, each decoded on its own as the fields of a line are:
 // a lone lead byte at the end of one piece never takes the first byte of the next (a "|" is a
@@ -332,7 +376,9 @@ class ReceiptAssembler {
 class TableBuilder {
  public:
   TableBuilder(tables::StringTable& table, const Progress& progress)
-      : table_(table), progress_(progress) {}
+      : table_(table), progress_(progress) {
+    rowOf_.Reserve(table.RowCount());
+  }
 
   void Feed(QByteArrayView line) {
     // Each line is split once, into the next free place of the receipt being gathered; its
@@ -343,7 +389,7 @@ class TableBuilder {
     if (!line.isEmpty()) std::memcpy(place.bytes.data(), line.data(), size_t(line.size()));
     ByteFields& fields = place.fields;
     fields.Split(place.bytes);
-    if (fields.Field(1) == QByteArrayView("RE")) FillRow(fields);
+    if (IsKind(fields.Field(1), "RE")) FillRow(fields);
     if (!failure_.isEmpty()) return;  // after bad data only the rows are filled
     qint64 number = 0;
     if (!ParseWholeNumber(fields.Field(0), number)) {
@@ -386,12 +432,7 @@ class TableBuilder {
     int col = 0;
     for (int position : {0, 2, 3, 4, 5})
       table_.SetCellFromCp932(col++, row_, fields.Field(position));
-    // A receipt goes to the first row of its number. A number that is not ASCII never equals
-    // a whole number, and an ASCII number equals another text, case aside, only when it is
-    // the same bytes.
-    const QByteArrayView number = fields.Field(0);
-    const QByteArray key = QByteArray::fromRawData(number.data(), number.size());
-    if (IsAscii(number) && !rowOf_.contains(key)) rowOf_.insert(number.toByteArray(), row_);
+    rowOf_.Add(fields.Field(0), row_);
   }
 
   void Assemble() {
@@ -407,7 +448,7 @@ class TableBuilder {
     }
     // A receipt whose RE line has not come yet waits for the end, and so does every receipt
     // after it, so that receipts of one row are written in the order of the file.
-    if (deferred_.empty() && rowOf_.contains(QByteArray::fromRawData(number.data(), number.size())))
+    if (deferred_.empty() && rowOf_.Find(number) >= 0)
       Write(number, cells_);
     else
       deferred_.push_back({number.toByteArray(), cells_});
@@ -416,18 +457,18 @@ class TableBuilder {
   }
 
   void Write(QByteArrayView number, const ReceiptCells& cells) {
-    const auto found = rowOf_.constFind(QByteArray::fromRawData(number.data(), number.size()));
-    if (found == rowOf_.cend()) return;
+    const int row = rowOf_.Find(number);
+    if (row < 0) return;
     for (int i = 0; i < kAssembledCells; ++i)
       if (cells.written[size_t(i)])
-        table_.SetCell(kFirstAssembled + i, *found, cells.Cell(i).left(kMaxCell));
+        table_.SetCell(kFirstAssembled + i, row, cells.Cell(i).left(kMaxCell));
   }
 
   tables::StringTable& table_;
   const Progress& progress_;
   int row_ = 0;
   int done_ = 0;
-  QHash<QByteArray, int> rowOf_;        // receipt number -> its first row
+  RowIndex rowOf_;
   std::vector<GatheredLine> gathered_;  // the receipt's lines, then free places
   size_t used_ = 0;
   qint64 number_ = 0;
@@ -452,7 +493,7 @@ int CountReceipts(const QString& extractPath) {
   int count = 0;
   while (!reader.AtEnd()) {
     fields.Split(reader.ReadLineBytes(), 2);
-    if (fields.Field(1) == QByteArrayView("RE")) ++count;
+    if (IsKind(fields.Field(1), "RE")) ++count;
   }
   return count;
 }

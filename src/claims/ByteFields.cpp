@@ -1,11 +1,7 @@
 #include "claims/ByteFields.h"
 
-#include <cstdint>
 #include <algorithm>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "store/TextHelpers.h"
 #include "tables/Cp932.h"
@@ -27,19 +23,6 @@ constexpr Stops kStops;
 
 // The first byte from p that ends an unquoted item, or end.
 const char* NextStop(const char* p, const char* end) {
-#ifdef __SSE2__
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i comma = _mm_set1_epi8(',');
-  while (end - p >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // A byte up to the space is one that subtracting the space (saturating) leaves at zero.
-    const __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, space), _mm_setzero_si128());
-    const unsigned mask =
-        unsigned(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, comma))));
-    if (mask != 0) return p + __builtin_ctz(mask);
-    p += 16;
-  }
-#endif
   while (p < end && !kStops.stop[static_cast<unsigned char>(*p)]) ++p;
   return p;
 }

@@ -31,7 +31,7 @@ constexpr qsizetype kCompactFrom = 4096;
 void AdviseHugePages(const void* data, qsizetype bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   constexpr quintptr kHuge = quintptr(2) << 20;
-  if (bytes < qsizetype(2 * kHuge)) return;
+  if (bytes < qsizetype(kHuge)) return;
   const quintptr begin = (quintptr(data) + kHuge - 1) & ~(kHuge - 1);
   const quintptr end = (quintptr(data) + quintptr(bytes)) & ~(kHuge - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
