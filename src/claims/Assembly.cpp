@@ -54,14 +54,19 @@ LineKind KindOf(QByteArrayView type) {
 
 // Receipt numbers to the first row that carries them. A receipt is looked up by its own number,
 // a whole number: a row whose text equals it, letter case aside, holds the very same ASCII
-// bytes. A number in plain decimal form is looked up by its value, any other by its bytes.
+// bytes. A number in plain decimal form is looked up by its value (in a list by value for the
+// values a month's rows usually have), any other by its bytes.
 class RowIndex {
  public:
-  void Reserve(int rows) { byValue_.reserve(rows); }
+  explicit RowIndex(int rows) : byValue_(size_t(rows) * 2 + 16, -1) {}
   void Add(QByteArrayView number, int row) {
     qint64 value = 0;
     if (PlainDecimal(number, value)) {
-      if (!byValue_.contains(value)) byValue_.insert(value, row);
+      if (value < qint64(byValue_.size())) {
+        if (byValue_[size_t(value)] < 0) byValue_[size_t(value)] = row;
+      } else if (!byLargeValue_.contains(value)) {
+        byLargeValue_.insert(value, row);
+      }
     } else if (IsAscii(number)) {
       // A number that is not ASCII never equals a whole number.
       const QByteArray text = number.toByteArray();
@@ -71,8 +76,10 @@ class RowIndex {
   // The row, or -1.
   int Find(QByteArrayView number) const {
     qint64 value = 0;
-    if (PlainDecimal(number, value)) return byValue_.value(value, -1);
-    return byText_.value(QByteArray::fromRawData(number.data(), number.size()), -1);
+    if (!PlainDecimal(number, value))
+      return byText_.value(QByteArray::fromRawData(number.data(), number.size()), -1);
+    if (value < qint64(byValue_.size())) return byValue_[size_t(value)];
+    return byLargeValue_.value(value, -1);
   }
 
  private:
@@ -87,7 +94,8 @@ class RowIndex {
     }
     return true;
   }
-  QHash<qint64, int> byValue_;
+  std::vector<int> byValue_;
+  QHash<qint64, int> byLargeValue_;
   QHash<QByteArray, int> byText_;
 };
 
@@ -376,9 +384,7 @@ class ReceiptAssembler {
 class TableBuilder {
  public:
   TableBuilder(tables::StringTable& table, const Progress& progress)
-      : table_(table), progress_(progress) {
-    rowOf_.Reserve(table.RowCount());
-  }
+      : table_(table), progress_(progress), rowOf_(table.RowCount()) {}
 
   void Feed(QByteArrayView line) {
     // Each line is split once, into the next free place of the receipt being gathered; its
@@ -412,7 +418,7 @@ class TableBuilder {
   void Finish() {
     Assemble();
     // Receipts met before their row, in order, now that every row is known.
-    for (const Deferred& receipt : deferred_) Write(receipt.number, receipt.cells);
+    for (const Deferred& receipt : deferred_) Write(rowOf_.Find(receipt.number), receipt.cells);
     if (!failure_.isEmpty()) throw tables::AppError(failure_);
   }
 
@@ -448,16 +454,17 @@ class TableBuilder {
     }
     // A receipt whose RE line has not come yet waits for the end, and so does every receipt
     // after it, so that receipts of one row are written in the order of the file.
-    if (deferred_.empty() && rowOf_.Find(number) >= 0)
-      Write(number, cells_);
+    const int row = deferred_.empty() ? rowOf_.Find(number) : -1;
+    if (row >= 0)
+      Write(row, cells_);
     else
       deferred_.push_back({number.toByteArray(), cells_});
     used_ = 0;
     if (progress_) progress_(++done_);
   }
 
-  void Write(QByteArrayView number, const ReceiptCells& cells) {
-    const int row = rowOf_.Find(number);
+  // Cells 5 to 12 of the row (none when the receipt has no row).
+  void Write(int row, const ReceiptCells& cells) {
     if (row < 0) return;
     for (int i = 0; i < kAssembledCells; ++i)
       if (cells.written[size_t(i)])

@@ -138,6 +138,9 @@ char* EncodeTo(QStringView text, char* dst, bool doubleQuotes) {
   const char16_t* p = text.utf16();
   const char16_t* end = p + text.size();
   while (p < end) {
+    // Runs of ASCII other than the quote are the most of every text written.
+    while (p < end && *p < 0x80 && *p != u'"') *dst++ = static_cast<char>(*p++);
+    if (p == end) break;
     const char16_t c = *p++;
     if (c < 0x80) {
       *dst++ = static_cast<char>(c);
