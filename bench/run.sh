@@ -10,7 +10,7 @@
 # -p  pin the benchmark and iconv alike to one core (taskset -c 0)
 # BENCH  benchmark binaries, run in turn within every round (default build/bench/tremoa_bench)
 # Ratios: (read + complete) / iconv over the claims files, restore / iconv over RECEIPTY.dat,
-# each against the iconv run just beside it.
+# each against the iconv run just beside it; with -q, each query / the completion of its round.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -93,12 +93,17 @@ awk -v nb=${#benches[@]} '
     v[key, "read+complete", n] = $0 ~ / read / ? v[key, "read", n] + v[key, "complete", n] : ""
     v[key, "ratio_read+complete", n] = v[key, "read+complete", n] / v[key, "iconv_claims", n]
     v[key, "ratio_restore", n] = v[key, "restore", n] / v[key, "iconv_dat", n]
+    if ((key, "extract") in seen) {
+      v[key, "ratio_extract", n] = v[key, "extract", n] / v[key, "complete", n]
+      v[key, "ratio_summary", n] = v[key, "summary", n] / v[key, "complete", n]
+    }
   }
   END {
     printf "%-8s %-5s %-22s %8s %8s\n", "receipts", "bench", "figure", "best", "median"
     for (k = 1; k <= keys; ++k) {
       key = order[k]; split(key, kb, " ")
-      m = split(names[key] " read+complete ratio_read+complete ratio_restore", list, " ")
+      extra = ((key, "extract") in seen) ? " ratio_extract ratio_summary" : ""
+      m = split(names[key] " read+complete ratio_read+complete ratio_restore" extra, list, " ")
       for (i = 1; i <= m; ++i) {
         name = list[i]; best = ""
         for (j = 1; j <= count[key]; ++j) {

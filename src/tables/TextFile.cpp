@@ -132,6 +132,8 @@ TextFileWriter::TextFileWriter(const QString& path, FileMode mode)
   // only on commit. Its permissions are narrowed before the first byte is written.
   if (!file_->open(QIODevice::WriteOnly)) throw FileWriteError(path);
   file_->setPermissions(PermissionsOf(mode));
+  // Room for a block and the line that passes it: the buffer never grows by copying.
+  pending_.reserve(kFlushAt + kFlushAt / 4);
 }
 
 TextFileWriter::~TextFileWriter() {
@@ -163,8 +165,11 @@ void TextFileWriter::Commit() {
 // ---- TextAppender ----
 
 TextAppender::TextAppender(const QString& path) : path_(path), file_(path) {
-  // ExistingOnly: appending never creates the file.
-  if (!file_.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) throw FileOpenError(path);
+  // ExistingOnly: appending never creates the file. Unbuffered: the appender keeps its own
+  // buffer, which never grows by copying.
+  if (!file_.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+    throw FileOpenError(path);
+  pending_.reserve(kFlushAt + kFlushAt / 4);
   // A Ctrl+Z among the last 128 bytes marks the end of the text: cut the file there first.
   const qint64 size = file_.size();
   const qint64 from = std::max<qint64>(0, size - 128);

@@ -53,3 +53,24 @@ TEST(Paths, WorkFolderThatCannotBeCreated) {
   folder.Write(U("作業用"), "a file in the way");
   EXPECT_THROW(EnsureWorkFolder(folder.Path()), tables::AppError);
 }
+
+TEST(Paths, PatientFilesAreMadePrivateWhereTheyExist) {
+  TempProgramFolder folder;
+  EnsureWorkFolder(folder.Path());
+  const QString files[] = {U("メモ.rtf"), U("作業用/RECEIPTY_read.dat"), U("作業用/RECEIPTY.dat"),
+                           U("作業用/mcsv.txt")};
+  for (const QString& file : files) {
+    folder.Write(file, "x");
+    QFile::setPermissions(folder.PathOf(file), QFileDevice::Permissions(0x6644));
+  }
+  ProtectPatientFiles(folder.Path());
+  EXPECT_EQ(folder.Mode(files[0]), 0600);
+  EXPECT_EQ(folder.Mode(files[1]), 0600);
+  EXPECT_EQ(folder.Mode(files[2]), 0600);
+  EXPECT_EQ(folder.Mode(files[3]), 0644);  // the master holds no patient data
+  EXPECT_EQ(folder.Read(files[1]), QByteArray("x"));
+  // Missing files stay missing.
+  QFile::remove(folder.PathOf(files[2]));
+  ProtectPatientFiles(folder.Path());
+  EXPECT_FALSE(folder.Exists(files[2]));
+}
