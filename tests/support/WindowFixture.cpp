@@ -24,6 +24,9 @@ void WindowTest::Create() {
 void WindowTest::Start() {
   Create();
   form1->show();
+  // Start-up ends once the window is on screen (a first run's message comes then).
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+  QCoreApplication::processEvents();
 }
 
 void WindowTest::StartWithMaster(const QByteArray& mcsvBytes) {
