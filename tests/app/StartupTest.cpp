@@ -142,10 +142,31 @@ TEST_F(StartupTest, WorkFolderThatCannotBeCreatedIsReported) {
 
 TEST_F(StartupTest, HelpOpensTheGuideBesideTheProgramWithoutAQuestion) {
   StartWithMaster(kMaster);
-  Control<QPushButton>(QStringLiteral("Button21"))->click();
+  const QString help = folder.PathOf(QStringLiteral("Tremoa_Help.pdf"));
+  auto* button = Control<QPushButton>(QStringLiteral("Button21"));
+
+  // No guide beside the program: say where it should be.
+  button->click();
+  EXPECT_TRUE(dialogs.OpenedUrls().empty());
+  EXPECT_EQ(dialogs.Messages(),
+            QStringList{QStringLiteral("説明書のファイルが見つかりません。\n") + help});
+
+  folder.Write(QStringLiteral("Tremoa_Help.pdf"), "%PDF-1.4\n");
+  dialogs.ClearRecord();
+  button->click();
   ASSERT_EQ(dialogs.OpenedUrls().size(), 1u);
-  EXPECT_EQ(dialogs.OpenedUrls()[0], QUrl::fromLocalFile(folder.PathOf(QStringLiteral("Tremoa_Help.pdf"))));
+  EXPECT_EQ(dialogs.OpenedUrls()[0], QUrl::fromLocalFile(help));
   EXPECT_TRUE(dialogs.Questions().isEmpty());
+  EXPECT_TRUE(dialogs.Messages().isEmpty());
+
+  // A desktop without a program for PDF files: the message gives the guide's full path.
+  dialogs.ClearRecord();
+  dialogs.FailOpenUrl();
+  button->click();
+  EXPECT_EQ(dialogs.Messages(),
+            QStringList{QStringLiteral("説明書（PDF）を開くプログラムが見つかりません。\n"
+                                       "PDF を表示できるプログラムで、次のファイルを開いてください。\n") +
+                        help});
 }
 
 struct Link {
@@ -182,6 +203,17 @@ TEST_F(StartupTest, LinksAskFirstAndOpenOnlyOnYes) {
     click();
     ASSERT_EQ(dialogs.OpenedUrls().size(), 1u);
     EXPECT_EQ(dialogs.OpenedUrls()[0], QUrl(QString::fromLatin1(link.address)));
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+
+    // Without a browser on the desktop, the message gives the address to copy.
+    dialogs.ClearRecord();
+    dialogs.AnswerYes();
+    dialogs.FailOpenUrl();
+    click();
+    EXPECT_EQ(dialogs.Messages(),
+              QStringList{QStringLiteral("ページを開くプログラム（ブラウザー）が見つかりません。\n"
+                                         "次のアドレスをブラウザーに貼り付けて開いてください。\n") +
+                          QString::fromLatin1(link.address)});
   }
 }
 
