@@ -219,17 +219,8 @@ TEST_F(StartupTest, LinksAskFirstAndOpenOnlyOnYes) {
 
 TEST_F(StartupTest, ExitEndsTheEventLoopWithoutAQuestion) {
   StartWithMaster(kMaster);
-  QTimer::singleShot(0, form1.get(), [this] { Control<QPushButton>(QStringLiteral("Button1"))->click(); });
-  bool timedOut = false;
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [&] {
-    timedOut = true;
-    QCoreApplication::exit(1);
-  });
-  watchdog.start(5000);
-  EXPECT_EQ(QCoreApplication::exec(), 0);
-  EXPECT_FALSE(timedOut);
+  EXPECT_TRUE(testing_support::ProgramEnds(
+      [this] { Control<QPushButton>(QStringLiteral("Button1"))->click(); }));
   EXPECT_TRUE(dialogs.Questions().isEmpty());
 }
 

@@ -84,16 +84,24 @@ QByteArray Month() {
 
 class ChecksWindowTest : public testing_support::WindowTest {
  protected:
-  // A started program with the master, the settings and the month completed, on the check page.
-  void OpenCheckPage() {
+  // A started program with the master and the settings, on the home page.
+  void StartWithSettings() {
     folder.Write(u"作業用/mcsv.txt"_s, kMaster);
     folder.Write(u"作業用/System.ini"_s, kSettings);
     Start();
-    folder.Write(u"RECEIPTY.CYO"_s, Month());
+  }
+  // Reads the claims file and completes the month on the home page.
+  void ReadAndComplete(const QByteArray& claims) {
+    folder.Write(u"RECEIPTY.CYO"_s, claims);
     dialogs.ChooseFile(folder.PathOf(u"RECEIPTY.CYO"_s));
     Button(u"Button3"_s)->click();
     dialogs.AnswerYes();
     Button(u"Button5"_s)->click();
+  }
+  // A started program with the master, the settings and the month completed, on the check page.
+  void OpenCheckPage() {
+    StartWithSettings();
+    ReadAndComplete(Month());
     ASSERT_EQ(dialogs.LastMessage(), u"レセプトデータ読込みが完了しました。"_s);
     ASSERT_EQ(form1->SG[6].RowCount(), 5);
     dialogs.ClearRecord();
@@ -280,9 +288,7 @@ TEST_F(ChecksWindowTest, AnEmptyPatientListHasNoRowToPick) {
 }
 
 TEST_F(ChecksWindowTest, NoMonthLoadedIsNotNoPatients) {
-  folder.Write(u"作業用/mcsv.txt"_s, kMaster);
-  folder.Write(u"作業用/System.ini"_s, kSettings);
-  Start();
+  StartWithSettings();
   const QString noData = u"レセプトデータが読み込まれていません。"_s;
   // Before any completion, and after a clear of a completed month.
   for (int round = 0; round < 2; ++round) {
@@ -304,11 +310,7 @@ TEST_F(ChecksWindowTest, NoMonthLoadedIsNotNoPatients) {
     // Read and complete the month, then clear it.
     Button(u"Button11"_s)->click();
     if (round == 0) {
-      folder.Write(u"RECEIPTY.CYO"_s, Month());
-      dialogs.ChooseFile(folder.PathOf(u"RECEIPTY.CYO"_s));
-      Button(u"Button3"_s)->click();
-      dialogs.AnswerYes();
-      Button(u"Button5"_s)->click();
+      ReadAndComplete(Month());
       Button(u"Button8"_s)->click();
       TickByUser(0);
       Button(u"Button9"_s)->click();
@@ -321,15 +323,8 @@ TEST_F(ChecksWindowTest, NoMonthLoadedIsNotNoPatients) {
 }
 
 TEST_F(ChecksWindowTest, ACompletedMonthOfNoReceiptsFindsNoPatients) {
-  folder.Write(u"作業用/mcsv.txt"_s, kMaster);
-  folder.Write(u"作業用/System.ini"_s, kSettings);
-  Start();
-  folder.Write(u"RECEIPTY.CYO"_s,
-               Record("YK", {{1, u"1"_s}, {5, u"ネリモ薬局"_s}, {6, u"50610"_s}}, 12));
-  dialogs.ChooseFile(folder.PathOf(u"RECEIPTY.CYO"_s));
-  Button(u"Button3"_s)->click();
-  dialogs.AnswerYes();
-  Button(u"Button5"_s)->click();
+  StartWithSettings();
+  ReadAndComplete(Record("YK", {{1, u"1"_s}, {5, u"ネリモ薬局"_s}, {6, u"50610"_s}}, 12));
   Button(u"Button8"_s)->click();
   TickByUser(0);
   dialogs.ClearRecord();
@@ -480,17 +475,11 @@ TEST_F(ChecksWindowTest, DetailByDayAndShowAll) {
 
 // A name, an institution or a pharmacy that looks like markup is shown as it is written.
 TEST_F(ChecksWindowTest, DataThatLooksLikeMarkupIsShownAsWritten) {
-  folder.Write(u"作業用/mcsv.txt"_s, kMaster);
-  folder.Write(u"作業用/System.ini"_s, kSettings);
-  Start();
+  StartWithSettings();
   QByteArray month = Record("YK", {{1, u"1"_s}, {5, u"<u>薬局</u>"_s}, {6, u"50610"_s}}, 12);
   month += Re(u"<b>山田</b>"_s, u"3450101"_s, u"<i>病院</i>"_s);
   month += Cz(u"05"_s, u"421000010"_s, {u"431010000"_s});
-  folder.Write(u"RECEIPTY.CYO"_s, month);
-  dialogs.ChooseFile(folder.PathOf(u"RECEIPTY.CYO"_s));
-  Button(u"Button3"_s)->click();
-  dialogs.AnswerYes();
-  Button(u"Button5"_s)->click();
+  ReadAndComplete(month);
   Button(u"Button8"_s)->click();
   TickByUser(0);
   Button(u"Button9"_s)->click();

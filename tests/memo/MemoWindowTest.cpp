@@ -35,6 +35,8 @@ using testing_support::Sjis;
 
 namespace {
 
+using testing_support::ProgramEnds;
+
 const QString kMemo = u"メモ.rtf"_s;
 
 // A master of three additions (one name holding a comma), with 一包化加算 saved for checking
@@ -620,17 +622,6 @@ TEST_F(MemoWindowTest, AFailedSaveKeepsTheOldMemoAndTheWindow) {
 }
 
 // --- Leaving the program with the memo window open -----------------------------------------
-
-// Runs the event loop with the action, until the program ends or for at most a second;
-// true when the program ended.
-bool ProgramEnds(const std::function<void()>& action) {
-  QTimer::singleShot(0, action);
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-  watchdog.start(1000);
-  return QCoreApplication::exec() == 0;
-}
 
 struct WayOut {
   const char* what;

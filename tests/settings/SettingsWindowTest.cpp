@@ -27,6 +27,8 @@ using testing_support::Sjis;
 
 namespace {
 
+using testing_support::ProgramEnds;
+
 const QString kIni = QStringLiteral("作業用/System.ini");
 const QString kSaved = QStringLiteral("設定しました。");
 const QString kBackQuestion = QStringLiteral("設定が保存されていませんが、戻りますか？");
@@ -329,17 +331,6 @@ TEST_F(SettingsWindowTest, BothBackButtonsAskWhileChangesAreUnsaved) {
     // The table keeps the unsaved change until the page is entered again.
     EXPECT_EQ(Choice(2), QStringLiteral("する|"));
   }
-}
-
-// Runs the event loop with the action, until the program ends or for at most a second;
-// true when the program ended.
-bool ProgramEnds(const std::function<void()>& action) {
-  QTimer::singleShot(0, action);
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-  watchdog.start(1000);
-  return QCoreApplication::exec() == 0;
 }
 
 TEST_F(SettingsWindowTest, LeavingWithUnsavedSettingsAsksFirst) {
