@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -127,6 +128,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void ShowQueryResult(const std::vector<int>& rows);
 
   bool shown_ = false;
+  // When a progress bar was last repainted.
+  QElapsedTimer progressClock_;
   // The program is ending: the windows close without another question or save.
   bool leaving_ = false;
   // A first run: the first-run message waits for the window to be painted.
