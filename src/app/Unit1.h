@@ -110,9 +110,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void WireEvents();
+  // Sizes and places the window on its screen at the first showing.
+  void FitToScreen();
   // Connects a control's signal to a handler that runs under the guard.
   template <class Sender, class Signal>
   void On(Sender* sender, Signal signal, void (TForm1::*handler)());
