@@ -1,5 +1,4 @@
-// Comma text, and the plain CSV field rules the table file is compared with: no crash, no
-// hang, and
+// Comma text and the CSV field rules: no crash, no hang, and
 //  - splitting the join of a list gives the list back (a list with no U+0000 in its items:
 //    a line ends at U+0000);
 //  - splitting a line, joining and splitting again gives the same items;
@@ -9,7 +8,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "FuzzSupport.h"
-#include "PlainRules.h"
 #include "tables/CommaText.h"
 
 namespace {
@@ -51,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ExpectEqual("split(join(split(line)))", tables::SplitCommaText(joined), items);
 
   QStringList fields;
-  oracle::SplitCsvFields(line, fields);
+  tables::SplitCsvFields(line, fields);
   for (const QString& field : fields) fuzz::Expect("no empty CSV field", !field.isEmpty());
   const qsizetype limit = in.ConsumeIntegralInRange<qsizetype>(0, 8);
   QStringList limited;
-  oracle::SplitCsvFields(line, limited, limit);
+  tables::SplitCsvFields(line, limited, limit);
   fuzz::ExpectEqual("CSV fields with a limit", limited, fields.mid(0, limit));
 
   // A list built from the fuzz bytes.
@@ -75,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     row.append(u'"' + cell.replace(u'"', QStringLiteral("\"\"")) + u'"');
     expected.append(list[i].isEmpty() ? QStringLiteral(" ") : list[i]);
   }
-  oracle::SplitCsvFields(row, fields);
+  tables::SplitCsvFields(row, fields);
   fuzz::ExpectEqual("CSV split of a quoted row", fields, expected);
   return 0;
 }

@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QScreen>
+#include <QStyle>
 #include <QUrl>
 
 #include "app/Links.h"
@@ -15,6 +17,7 @@
 #include "tables/AppError.h"
 #include "ui/Fonts.h"
 #include "ui/Guard.h"
+#include "ui/PlainText.h"
 
 // The pictures are compiled into the ui library, whose resource initialiser the linker would
 // otherwise drop.
@@ -39,6 +42,15 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent) : QWidget(parent) 
   ui::ApplyWindowFont(this, 11);
   setWindowIcon(QIcon(QStringLiteral(":/tremoa-256.png")));
   Image1->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
+  ui::ShowLabelsAsPlainText(this);
+  ui::KeepSingleLine(Edit1);
+  ui::KeepSingleLine(Edit3);
+  // The pages scroll when the window is smaller than designed; the scroll area shows the
+  // window's white background, as the pages did before it.
+  ScrollBox1->viewport()->setAutoFillBackground(false);
+  ScrollBoxContents->setAutoFillBackground(false);
+  // The query panel's search box stays along its bottom when the window grows.
+  Panel12->installEventFilter(this);
 
   ProgramFolder = store::WithTrailingSeparator(programFolder);
   for (int i = 0; i < static_cast<int>(SG.size()); ++i) Grid(i)->SetTable(&SG[i]);
@@ -54,9 +66,7 @@ TForm1::~TForm1() {
 
 template <class Sender, class Signal>
 void TForm1::On(Sender* sender, Signal signal, void (TForm1::*handler)()) {
-  connect(sender, signal, this, [this, handler] {
-    ui::RunGuarded([this, handler] { (this->*handler)(); }, [this] { SyncGrids(); });
-  });
+  ui::Connect(this, sender, signal, handler, [this] { SyncGrids(); });
 }
 
 // The window's event table, page by page.
@@ -116,13 +126,46 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-  ui::RunGuarded([this] { FormShow(); }, [this] { SyncGrids(); });
+  FitToScreen();
+  ui::RunGuarded(
+      this, [this] { FormShow(); }, [this] { SyncGrids(); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Panel12 && event->type() == QEvent::Resize)
+    Panel24->move(0, Panel12->height() - Panel24->height());
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FitToScreen() {
+  const QScreen* s = screen();
+  if (!s) return;
+  // Centred in the screen's free area, title bar and frame included; a screen too small for the
+  // designed size (a small one, or a large scaling) gets a smaller window, whose pages scroll.
+  // Before the first showing the frame is not known yet: it is taken as the style's title bar
+  // and frame, and at least as tall as the title bars of common desktops.
+  const QRect area = s->availableGeometry();
+  const int border = std::max(1, style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+  const int title = std::max(32, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+  const QSize frame(2 * border, title + border);
+  QSize fitted = size().boundedTo(area.size() - frame);
+  // Pages that scroll down take the scroll bar's width beside them, where the screen has it.
+  if (fitted.height() < height())
+    fitted.setWidth(std::min(width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                             area.width() - frame.width()));
+  resize(fitted);
+  move(area.left() + std::max(0, (area.width() - fitted.width() - frame.width()) / 2),
+       area.top() + std::max(0, (area.height() - fitted.height() - frame.height()) / 2));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  event->accept();
-  FormDestroy();
+  // The title-bar close, or the desktop ending the program: the same way out as プログラム終了.
+  bool left = leaving_;
+  if (!left) ui::RunGuarded(this, [this, &left] { left = LeaveProgram(); });
+  if (left)
+    event->accept();
+  else
+    event->ignore();
 }
 
 void TForm1::FormShow() {
@@ -162,24 +205,69 @@ void TForm1::FormShow() {
     Button5->setEnabled(false);
   }
   if (store::RemoveSpaces(SG[kMaster].Cell(0, 1)).isEmpty()) {
-    ui::Dialogs().ShowMessage(QStringLiteral(
-        "初めてこのプログラムを起動します。「設定」で「m.csvの読込み」を行ってください。"
-        "詳しくは説明をご覧ください。"));
+    // The message stands over the main window: it is shown once the window has been painted.
+    firstRunPending_ = true;
     SelectPage(1);
   }
 }
 
-void TForm1::FormDestroy() { QCoreApplication::quit(); }
+void TForm1::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (!firstRunPending_) return;
+  firstRunPending_ = false;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        ui::RunGuarded(this, [] {
+          ui::Dialogs().ShowMessage(QStringLiteral(
+              "初めてこのプログラムを起動します。「設定」で「m.csvの読込み」を行ってください。"
+              "詳しくは説明をご覧ください。"));
+        });
+      },
+      Qt::QueuedConnection);
+}
 
-void TForm1::Button1Click() { QCoreApplication::quit(); }
+void TForm1::Button1Click() { LeaveProgram(); }
+
+bool TForm1::LeaveProgram() {
+  // Settings changed and not saved: leaving would drop them, so ask as 戻る does; いいえ stays on
+  // the settings page.
+  if (SettingsUnsaved &&
+      !ui::Dialogs().Confirm(QStringLiteral("設定が保存されていませんが、終了しますか？"))) {
+    SelectPage(1);
+    return false;
+  }
+  // The memo window's text is saved as メモを閉じる saves it; when that fails, both windows stay
+  // open with everything typed, and the error is shown once.
+  if (Form2 && Form2->isVisible()) Form2->Button1Click();
+  leaving_ = true;
+  QCoreApplication::exit(0);
+  return true;
+}
 
 void TForm1::Button21Click() {
-  ui::Dialogs().OpenUrl(QUrl::fromLocalFile(store::HelpFilePath(ProgramFolder)));
+  // Without a program for PDF files on the desktop, say where the guide is, so that it can be
+  // opened another way.
+  const QString help = QDir::toNativeSeparators(store::HelpFilePath(ProgramFolder));
+  if (!QFileInfo(help).isFile()) {
+    ui::Dialogs().ShowMessage(QStringLiteral("説明書のファイルが見つかりません。\n") + help);
+    return;
+  }
+  if (!ui::Dialogs().OpenUrl(QUrl::fromLocalFile(help)))
+    ui::Dialogs().ShowMessage(
+        QStringLiteral("説明書（PDF）を開くプログラムが見つかりません。\n"
+                       "PDF を表示できるプログラムで、次のファイルを開いてください。\n") +
+        help);
 }
 
 namespace {
 void OpenLink(const QString& question, const QString& address) {
-  if (ui::Dialogs().Confirm(question)) ui::Dialogs().OpenUrl(QUrl(address));
+  if (!ui::Dialogs().Confirm(question)) return;
+  if (!ui::Dialogs().OpenUrl(QUrl(address)))
+    ui::Dialogs().ShowMessage(
+        QStringLiteral("ページを開くプログラム（ブラウザー）が見つかりません。\n"
+                       "次のアドレスをブラウザーに貼り付けて開いてください。\n") +
+        address);
 }
 }  // namespace
 

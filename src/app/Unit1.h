@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -43,7 +44,6 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
   // Start-up and shell.
   void FormShow();
-  void FormDestroy();
   void Button1Click();
   void Button21Click();
   void Button23Click();
@@ -111,12 +111,19 @@ class TForm1 : public QWidget, public Ui::TForm1 {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void WireEvents();
+  // Sizes and places the window on its screen at the first showing.
+  void FitToScreen();
   // Connects a control's signal to a handler that runs under the guard.
   template <class Sender, class Signal>
   void On(Sender* sender, Signal signal, void (TForm1::*handler)());
+  // Leaving the program, the one way it ends: false when the user chose to stay. Throws when
+  // the memo cannot be saved: the program then stays open.
+  bool LeaveProgram();
 
   void UpdateProgress(QProgressBar* bar, int position);
   void ShowReceiptDetail();
@@ -124,6 +131,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void ShowQueryResult(const std::vector<int>& rows);
 
   bool shown_ = false;
+  // When a progress bar was last repainted.
+  QElapsedTimer progressClock_;
+  // The program is ending: the windows close without another question or save.
+  bool leaving_ = false;
+  // A first run: the first-run message waits for the window to be painted.
+  bool firstRunPending_ = false;
   // The receipt counter has been brought past the numbers already in the extract file.
   bool extractNumbered_ = false;
   // The receipt-table row shown in the detail panes; 0 when they are empty.

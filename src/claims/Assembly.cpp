@@ -37,7 +37,9 @@ struct PositionRange {
 constexpr PositionRange kKiColumns[] = {{3, 3}, {4, 15}, {16, 18}, {19, 22}};
 constexpr int kSummaryPosition = 3;  // TK: the summary text (column 12)
 
-// The kinds of extract line a receipt is assembled from, by their second field.
+// The kinds of extract line a receipt is assembled from, by their second field. The reader
+// writes CZ and KI in upper case, but a TK line is the record as read: its kind may be in
+// either letter case.
 enum LineKind : char { kOtherLine, kCzLine, kKiLine, kTkLine };
 
 // The field is the two characters of a line kind.
@@ -48,7 +50,7 @@ bool IsKind(QByteArrayView field, const char (&kind)[3]) {
 LineKind KindOf(QByteArrayView type) {
   if (IsKind(type, "CZ")) return kCzLine;
   if (IsKind(type, "KI")) return kKiLine;
-  if (IsKind(type, "TK")) return kTkLine;
+  if (type.size() == 2 && (type[0] | 0x20) == 't' && (type[1] | 0x20) == 'k') return kTkLine;
   return kOtherLine;
 }
 

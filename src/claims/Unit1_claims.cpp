@@ -54,8 +54,9 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
-  if (!ui::Dialogs().Confirm(QStringLiteral(
-          "現在読み込んであるレセプトデータを全てクリアします。よろしいですか？")))
+  if (!ui::Dialogs().Confirm(
+          QStringLiteral("現在読み込んであるレセプトデータを全てクリアします。よろしいですか？"),
+          ui::DefaultAnswer::No))
     return;
   // A file that cannot be deleted stays; the rest of the clear is done.
   QFile::remove(store::ExtractFilePath(ProgramFolder));
@@ -66,12 +67,12 @@ void TForm1::Button4Click() {
   Label3->clear();
   L_REcnt->clear();
   // No patient data stays on screen or in memory: the receipt table, the patient list and
-  // the detail panes are emptied, and the memo buffer.
+  // the detail panes are emptied.
   ResetTable(kReceipts, 0, 0, 1, 1);
   ResetTable(kPatientList, 0, 0, 2, 2);
+  StringGrid7->ClearCurrent();
   Label36->clear();
   Button10Click();
-  RichEdit1->ClearAll();
   store::WriteLoadedData(store::IniFilePath(ProgramFolder), {});
   ClaimsState = claims::ReadState();
   extractNumbered_ = true;
@@ -80,11 +81,17 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::UpdateProgress(QProgressBar* bar, int position) {
-  // About a hundred steps at most: each repaint costs more than a receipt.
+  // About a hundred steps at most, and at most one repaint in 50 ms: each repaint costs more
+  // than a receipt. The start and the end always show.
+  constexpr qint64 kRepaintEveryMs = 50;
   const int step = std::max(1, bar->maximum() / 100);
-  if (position != 0 && position != bar->maximum() && position % step != 0) return;
+  const bool edge = position == 0 || position == bar->maximum();
+  if (!edge && (position % step != 0 ||
+                (progressClock_.isValid() && progressClock_.elapsed() < kRepaintEveryMs)))
+    return;
   bar->setValue(position);
   bar->repaint();
+  progressClock_.start();
 }
 
 void TForm1::Button5Click() {

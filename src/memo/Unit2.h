@@ -39,8 +39,6 @@ class TForm2 : public QWidget, public Ui::TForm2 {
 
  private:
   void WireEvents();
-  template <class Sender, class Signal>
-  void On(Sender* sender, Signal signal, void (TForm2::*handler)());
 
   // Saves the box to the memo file, or deletes the file when the box is empty.
   void StoreMemo();
@@ -49,4 +47,6 @@ class TForm2 : public QWidget, public Ui::TForm2 {
   QString FileStamp() const;
 
   std::unique_ptr<QPrinter> printer_;
+  // Where the export dialog opens: the documents folder at first, then the folder last used.
+  QString exportFolder_;
 };

@@ -128,4 +128,33 @@ QString JoinCommaText(const QStringList& items) {
   return line;
 }
 
+void SplitCsvFields(QStringView fullLine, QStringList& out, qsizetype maxFields) {
+  out.clear();
+  const QStringView line = UpToNul(fullLine);
+  const char16_t* s = line.utf16();
+  const qsizetype n = line.size();
+  auto isControl = [](char16_t c) { return c < 32; };  // U+0000 no longer occurs
+  qsizetype i = 0;
+  while (i < n && isControl(s[i])) ++i;
+  while (i < n) {
+    if (maxFields >= 0 && out.size() >= maxFields) break;
+    QString field;
+    if (s[i] == kQuote) {
+      i = ReadQuoted(line, i, field);
+    } else {
+      const qsizetype start = i;
+      while (i < n && s[i] != kComma && !isControl(s[i])) ++i;
+      field = QStringView(s + start, i - start).toString();
+    }
+    // An empty field fills its cell with a single space, as a row append stores it.
+    if (field.isEmpty()) field = QStringLiteral(" ");
+    out.append(std::move(field));
+    while (i < n && isControl(s[i])) ++i;
+    if (i < n && s[i] == kComma) {
+      ++i;
+      while (i < n && isControl(s[i])) ++i;
+    }
+  }
+}
+
 }  // namespace tables

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 
-// Comma text, the line dialect of the program's lists and of a table file's heading.
+// The two line dialects of the program's tables.
 namespace tables {
 
 // Comma text, line -> list. Outside double quotes a space or any character up to U+0020
@@ -21,5 +21,11 @@ void SplitCommaText(QStringView line, QStringList& out);
 QString JoinCommaText(const QStringList& items);
 // Quotes one item as the join would.
 QString QuoteCommaItem(const QString& item);
+
+// CSV field rules: the split of a data line into a table row. Commas only separate fields,
+// spaces belong to the field, characters 1..31 around fields are skipped, an empty field
+// becomes a single space (as a row list append stores it), a comma at the end adds no field.
+// At most maxFields fields are kept (the rest are dropped).
+void SplitCsvFields(QStringView line, QStringList& out, qsizetype maxFields = -1);
 
 }  // namespace tables

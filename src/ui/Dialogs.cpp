@@ -3,24 +3,51 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 
 namespace ui {
 
 namespace {
 QtDialogs defaultDialogs;
 DialogSeam* current = &defaultDialogs;
+QWidget* owner = nullptr;
 
-QWidget* ParentWindow() { return QApplication::activeWindow(); }
+QWidget* ParentWindow() { return DialogParent(); }
 
 QString Title() { return QStringLiteral("トレモア"); }
+
+// A message box that shows its text as it is.
+QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(icon, Title(), text, buttons, ParentWindow());
+  box.setTextFormat(Qt::PlainText);
+  // A path or address in a message can be copied.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  box.setDefaultButton(defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
 }  // namespace
 
 DialogSeam& Dialogs() { return *current; }
 
 void SetDialogs(DialogSeam* seam) { current = seam ? seam : &defaultDialogs; }
+
+DialogOwner::DialogOwner(QWidget* window) : previous_(owner) {
+  if (window) owner = window->window();
+}
+
+DialogOwner::~DialogOwner() { owner = previous_; }
+
+QWidget* DialogParent() {
+  if (owner && owner->isVisible()) return owner;
+  return QApplication::activeWindow();
+}
 
 QString QtFilter(const QString& filter) {
   const QStringList parts = filter.split(u'|');
@@ -40,16 +67,17 @@ QString QtFilter(const QString& filter) {
 }
 
 void QtDialogs::ShowMessage(const QString& text) {
-  QMessageBox::information(ParentWindow(), Title(), text);
+  ShowBox(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtDialogs::ShowError(const QString& text) {
-  QMessageBox::critical(ParentWindow(), Title(), text);
+  ShowBox(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool QtDialogs::Confirm(const QString& text) {
-  return QMessageBox::question(ParentWindow(), Title(), text, QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::Yes) == QMessageBox::Yes;
+bool QtDialogs::Confirm(const QString& text, DefaultAnswer defaultAnswer) {
+  return ShowBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                 defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogs::OpenFile(const FileRequest& request) {
@@ -74,7 +102,28 @@ bool QtDialogs::PrinterSetup(QPrinter& printer) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-bool QtDialogs::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool QtDialogs::OpenUrl(const QUrl& url) {
+  if (DesktopHandlerFor(url) == Handler::No) return false;
+  return QDesktopServices::openUrl(url);
+}
+
+Handler DesktopHandlerFor(const QUrl& url) {
+  QString type;
+  if (url.isLocalFile()) {
+    if (!QFileInfo(url.toLocalFile()).isFile()) return Handler::No;
+    type = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
+  } else {
+    type = QStringLiteral("x-scheme-handler/") + url.scheme();
+  }
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"),
+              {QStringLiteral("query"), QStringLiteral("default"), type});
+  if (!query.waitForStarted(5000)) return Handler::Unknown;
+  if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit)
+    return Handler::Unknown;
+  return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty() ? Handler::Yes
+                                                                                     : Handler::No;
+}
 
 bool OpenDialog::Execute() {
   auto chosen = Dialogs().OpenFile({Filter, FileName, {}});

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <memory>
 
 #include "tables/AppError.h"
 #include "ui/Rtf.h"
@@ -16,6 +17,8 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
   font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")});
   font.setPixelSize(13);
   setFont(font);
+  // The box owns its documents: each one it is given replaces and deletes the one before.
+  setDocument(new QTextDocument(this));
   document()->setDefaultFont(font);
   setAcceptRichText(true);
   setLineWrapMode(QTextEdit::WidgetWidth);
@@ -23,7 +26,7 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-void RichEdit::LoadFromFile(const QString& path) {
+void LoadDocument(const QString& path, QTextDocument& document) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw tables::FileOpenError(path);
   const QByteArray bytes = file.readAll();
@@ -31,22 +34,52 @@ void RichEdit::LoadFromFile(const QString& path) {
   file.close();
 
   if (rtf::IsRtf(bytes)) {
-    rtf::Read(bytes, *document());
+    rtf::Read(bytes, document);
   } else {
     QString text = rtf::DecodePlainText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
-    document()->clear();
-    QTextCursor(document()).insertText(text, QTextCharFormat());
+    document.clear();
+    QTextCursor(&document).insertText(text, QTextCharFormat());
   }
-  document()->clearUndoRedoStacks();
-  document()->setModified(false);
+  document.clearUndoRedoStacks();
+  document.setModified(false);
+}
+
+void SaveDocument(const QTextDocument& document, const QString& path, tables::FileMode mode) {
+  tables::WriteFileAtomically(path, rtf::Write(document), mode);
+}
+
+void AppendLines(QTextDocument& document, const QString& text) {
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  lines.replace(u'\r', u'\n');
+
+  QTextCursor cursor(&document);
+  cursor.movePosition(QTextCursor::End);
+  cursor.beginEditBlock();
+  // The empty block after a final line break is where the next line goes; a last line
+  // without a line break gets one first.
+  if (cursor.block().length() > 1) cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  cursor.insertText(lines, QTextCharFormat());
+  cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  cursor.endEditBlock();
+}
+
+void RichEdit::LoadFromFile(const QString& path) {
+  // Into a fresh document: the box lays a new document out a part at a time while the user
+  // goes on, where refilling the shown one would lay a long memo out in one go.
+  auto fresh = std::make_unique<QTextDocument>();
+  fresh->setDefaultFont(document()->defaultFont());
+  LoadDocument(path, *fresh);
+  fresh->setParent(this);
+  setDocument(fresh.release());
   moveCursor(QTextCursor::Start);
   setCurrentCharFormat(QTextCharFormat());
 }
 
 void RichEdit::SaveToFile(const QString& path, tables::FileMode mode) {
-  tables::WriteFileAtomically(path, rtf::Write(*document()), mode);
+  SaveDocument(*document(), path, mode);
   document()->setModified(false);
 }
 
@@ -58,21 +91,7 @@ QString RichEdit::PlainText() const {
   return text;
 }
 
-void RichEdit::AppendLines(const QString& text) {
-  QString lines = text;
-  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  lines.replace(u'\r', u'\n');
-
-  QTextCursor cursor(document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.beginEditBlock();
-  // The empty block after a final line break is where the next line goes; a last line
-  // without a line break gets one first.
-  if (cursor.block().length() > 1) cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-  cursor.insertText(lines, QTextCharFormat());
-  cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-  cursor.endEditBlock();
-}
+void RichEdit::AppendLines(const QString& text) { ui::AppendLines(*document(), text); }
 
 void RichEdit::ClearAll() {
   clear();

@@ -148,7 +148,7 @@ const std::vector<FixedText> kMainFixedTexts = {
     {"Panel1", "請求月："},
     {"Panel1", "件\u3000 数："},
     {"Panel1", kEraNote},
-    {"Panel2", "レセ電算データ（RECIEPTY.CYO）の読込み"},
+    {"Panel2", "レセ電算データ（RECEIPTY.CYO）の読込み"},
     {"Panel2", "複数ある場合は、全てを読み込んでから完了ボタンを押してください。"},
     {"Panel2",
      "「レセデータ読込み完了」した場合、「読込みデータ消去」するまでは、新しいレセ電算データを読込"
@@ -226,7 +226,7 @@ TEST(MainWindowLayout, EveryNamedControlExistsWithItsClassOnItsPage) {
   ExpectControls<QLineEdit>(check, {"Edit3"});
   ExpectControls<ui::CheckListBox>(check, {"CheckListBox1"});
   ExpectControls<ui::StringGrid>(check, {"StringGrid7"});
-  ExpectControls<QLabel>(check, {"Label36", "Label13", "Label12"});
+  ExpectControls<QLabel>(check, {"Label36", "Label13", "Label12", "Label37"});
   ExpectControls<QListWidget>(check, {"ListBox2"});
   ExpectControls<QCheckBox>(check, {"CheckBox1"});
   ExpectControls<QPlainTextEdit>(check, {"Memo2", "Memo3"});
@@ -235,7 +235,6 @@ TEST(MainWindowLayout, EveryNamedControlExistsWithItsClassOnItsPage) {
                                                     "StringGrid3", "StringGrid4", "StringGrid6"});
   QWidget* hidden = pages->widget(5);
   ExpectControls<QPlainTextEdit>(hidden, {"Memo1"});
-  ExpectControls<ui::RichEdit>(hidden, {"RichEdit1"});
   ExpectControls<QLabel>(hidden, {"Label35"});
   ExpectControls<QPushButton>(hidden, {"Button10"});
 
@@ -428,6 +427,43 @@ TEST(MainWindowLayout, DesignedSizesHoldAtTheDesignedClientArea) {
   EXPECT_LT(allCodes.bottom(), RectIn(root, Find<QWidget>(root, u"Memo2"_s)).top());
 }
 
+// Maximised or enlarged, the grids and lists show more rows; back at the designed size every
+// control is where it was designed.
+TEST(MainWindowLayout, GridsAndListsGrowWithTheWindow) {
+  MainWindow window;
+  QWidget* root = &window.widget;
+  const int wider = 1300 - 821;
+  const int taller = 740 - 581;
+  window.widget.resize(1300, 740);
+  Settle();
+  window.ShowPage(1);
+  ExpectSizes(root, {{"Panel19", 1300, 312 + taller}, {"StringGrid5", 621 + wider, 312 + taller}});
+  window.ShowPage(2);
+  QWidget* band = Find<QWidget>(root, u"Panel11"_s);
+  QWidget* lower = Find<QWidget>(root, u"Panel13"_s);
+  EXPECT_EQ(band->height() + lower->height(), 144 + 361 + taller);
+  EXPECT_GT(band->height(), 144);
+  EXPECT_GT(lower->height(), 361);
+  ExpectSizes(root, {{"CheckListBox1", 597 + wider, band->height()},
+                     {"StringGrid7", 224, lower->height() - 37},
+                     {"Memo2", 597 + wider - 88, 166},
+                     {"Memo3", 597 + wider, lower->height() - 248}});
+  EXPECT_EQ(RectIn(root, Find<QWidget>(root, u"Panel24"_s)).bottom(),
+            RectIn(root, Find<QWidget>(root, u"Panel12"_s)).bottom());
+
+  window.widget.resize(821, 581);
+  Settle();
+  ExpectSizes(root, {{"Panel11", 821, 144},
+                     {"CheckListBox1", 597, 144},
+                     {"StringGrid7", 224, 361 - 37},
+                     {"Memo3", 597, 361 - 248},
+                     {"Panel24", 224, 74}});
+  EXPECT_EQ(RectIn(root, Find<QWidget>(root, u"Panel24"_s)).bottom(),
+            RectIn(root, Find<QWidget>(root, u"Panel12"_s)).bottom());
+  window.ShowPage(1);
+  ExpectSizes(root, {{"Panel19", 821, 312}, {"StringGrid5", 621, 312}});
+}
+
 // Background colours and text colours as the pharmacist sees them (sampled from the grab, so
 // a colour that cascades into the wrong control or is lost shows).
 struct Fill {
@@ -510,7 +546,7 @@ TEST(MainWindowLayout, ColoursAreThoseOfTheDesign) {
   };
   const std::vector<Colour> colours = {
       {0, "現在読み込まれているレセ電算データ", Ink::Blue},
-      {0, "レセ電算データ（RECIEPTY.CYO）の読込み", Ink::Blue},
+      {0, "レセ電算データ（RECEIPTY.CYO）の読込み", Ink::Blue},
       {0, "データチェック", Ink::Blue},
       {0, "複数ある場合は、全てを読み込んでから完了ボタンを押してください。", Ink::Green},
       {0, "【注意事項】", Ink::Red},
@@ -540,7 +576,7 @@ TEST(MainWindowLayout, ColoursAreThoseOfTheDesign) {
   }
   EXPECT_EQ(Find<QLabel>(root, u"Label13"_s)->font().pixelSize(), 13);
   EXPECT_EQ(Find<QLabel>(root, u"Label12"_s)->font().pixelSize(), 11);
-  for (const char* name : {"CheckListBox1", "ListBox2", "Memo2", "Memo3", "RichEdit1"}) {
+  for (const char* name : {"CheckListBox1", "ListBox2", "Memo2", "Memo3"}) {
     auto* control = Find<QWidget>(root, Name(name));
     control->ensurePolished();
     EXPECT_EQ(control->font().pixelSize(), 13) << name;

@@ -2,6 +2,8 @@
 #include <sys/resource.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -16,20 +18,24 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTimer>
 #include <csignal>
+#include <functional>
 
 #include "../claims/ClaimsRecords.h"
 #include "memo/MemoEntry.h"
 #include "store/TextHelpers.h"
+#include "support/Texts.h"
 #include "support/WindowFixture.h"
 #include "support/WriteLimit.h"
 #include "tables/AppError.h"
-#include "support/Texts.h"
 
 using namespace Qt::StringLiterals;
 using testing_support::Sjis;
 
 namespace {
+
+using testing_support::ProgramEnds;
 
 const QString kMemo = u"メモ.rtf"_s;
 
@@ -136,6 +142,14 @@ class MemoWindowTest : public testing_support::WindowTest {
     form2->RichEdit1->moveCursor(QTextCursor::End);
     form2->RichEdit1->insertPlainText(text);
   }
+  // The windows gone and the program folder as new, for the next start.
+  void CloseAndForget() {
+    form2.reset();
+    form1.reset();
+    QDir(folder.PathOf(u"作業用"_s)).removeRecursively();
+    QFile::remove(folder.PathOf(kMemo));
+    dialogs.ClearRecord();
+  }
 };
 
 const QStringList kFirstDetail = {u"-------- 2024/11/01_09:05:07 --------"_s,
@@ -181,9 +195,16 @@ TEST_F(MemoWindowTest, TwoCapturesGiveTwoEntriesInOrder) {
   StartProgram();
   ShowFirstPatient();
   Click(form1->Button13);
+  // Each capture says so beside the buttons, without a dialog.
+  EXPECT_EQ(form1->Label37->text(), u"メモに追加しました"_s);
   store::SetClock([] { return At(10, 0, 1); });
   Click(form1->Button20);
+  EXPECT_EQ(form1->Label37->text(), u"メモに追加しました（3人）"_s);
+  EXPECT_TRUE(dialogs.Shown().empty());
   EXPECT_EQ(MemoFileLines(), kFirstDetail + ListEntryAfterExtraction(u"2024/11/01_10:00:01"_s));
+  // The note goes with the next query.
+  form1->Button9->click();
+  EXPECT_TRUE(form1->Label37->text().isEmpty());
 }
 
 TEST_F(MemoWindowTest, AfterATextSearchBothEntriesNameTheSearchText) {
@@ -198,6 +219,19 @@ TEST_F(MemoWindowTest, AfterATextSearchBothEntriesNameTheSearchText) {
   expected << u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s << u"《検索文字》 嚥下 困難"_s
            << u"山田　花子 (S45.01.23)"_s << u""_s << u""_s;
   EXPECT_EQ(MemoFileLines(), expected);
+}
+
+TEST_F(MemoWindowTest, APastedSearchTextIsOneLineInTheMemo) {
+  StartProgram();
+  form1->Edit3->setFocus();
+  QApplication::clipboard()->setText(u"嚥下\r\n困難\t"_s);
+  QTest::keySequence(form1->Edit3, QKeySequence::Paste);
+  EXPECT_EQ(form1->Edit3->text(), u"嚥下困難"_s);
+  Click(form1->Button19);
+  Click(form1->Button20);
+  EXPECT_EQ(MemoFileLines(),
+            (QStringList{u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s,
+                         u"《検索文字》嚥下困難"_s, u"山田　花子 (S45.01.23)"_s, u""_s, u""_s}));
 }
 
 TEST_F(MemoWindowTest, AfterAnExtractionTheListEntryNamesTheTickedAdditions) {
@@ -270,7 +304,10 @@ TEST_F(MemoWindowTest, TheEntryNamesThePatientThePanesShow) {
   form1->Button19->click();
   ClickPatient(1);
   form1->Button9->click();
-  ASSERT_EQ(form1->SG[7].Cell(0, form1->StringGrid7->Row()), u"山田　花子"_s);
+  ASSERT_EQ(form1->SG[7].Cell(0, 1), u"山田　花子"_s);
+  // No patient of the new list is highlighted until one is picked.
+  EXPECT_EQ(form1->StringGrid7->Row(), 0);
+  EXPECT_FALSE(form1->StringGrid7->currentIndex().isValid());
   Click(form1->Button13);
   EXPECT_EQ(MemoFileLines().mid(1, 1), QStringList{u"【患者】佐藤　一郎 (H02.12.31)"_s});
 }
@@ -361,6 +398,23 @@ TEST_F(MemoWindowTest, ShowingTheMemoAgainReplacesTheBoxWithTheFile) {
   EXPECT_EQ(BoxLines(), (QStringList{u"saved"_s, u"written meanwhile"_s}));
 }
 
+TEST_F(MemoWindowTest, ALongMemoShownAgainIsLaidOutWhileTheUserGoesOn) {
+  StartProgram();
+  QString text;
+  for (int i = 0; i < 42000; ++i) text += u"山田　花子 (S45.01.23) 行 %1\r\n"_s.arg(i);
+  folder.Write(kMemo, text.toUtf8());
+  Click(form1->Button15);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form2.get()));
+  // Shown again while open: the click returns before the end of the memo is laid out, and the
+  // layout goes on in the background until the whole memo is.
+  Click(form1->Button15);
+  QTextDocument* document = form2->RichEdit1->document();
+  EXPECT_EQ(document->blockCount(), 42001);
+  EXPECT_EQ(document->lastBlock().previous().layout()->lineCount(), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(document->lastBlock().previous().layout()->lineCount() > 0, 60000);
+  EXPECT_EQ(BoxLines().size(), 42000);
+}
+
 TEST_F(MemoWindowTest, CloseSavesTheBoxAndHides) {
   StartProgram();
   folder.Write(kMemo, "{\\rtf1 saved\\par}");
@@ -382,6 +436,7 @@ TEST_F(MemoWindowTest, ClearThenCloseDeletesTheFile) {
   dialogs.AnswerYes();
   Click(form2->Button7);
   EXPECT_EQ(dialogs.Questions(), QStringList(2, u"メモを全てクリアします。よろしいですか？"_s));
+  EXPECT_EQ(dialogs.QuestionsDefaultingToNo(), dialogs.Questions());
   EXPECT_TRUE(form2->RichEdit1->PlainText().isEmpty());
   // Nothing happens to the file until the window is closed.
   EXPECT_EQ(folder.Read(kMemo), QByteArray("{\\rtf1 saved\\par}"));
@@ -401,17 +456,23 @@ TEST_F(MemoWindowTest, EmptyMemoRefusesPrintAndExport) {
 
 TEST_F(MemoWindowTest, ExportProposesTheStampedNameAndSavesUnderTheNameChosen) {
   store::SetClock([] { return QDateTime(QDate(2012, 6, 1), QTime(9, 5, 3)); });
+  // The user's documents folder, as the desktop names it.
+  const QString documents = folder.PathOf(u"書類"_s);
+  ASSERT_TRUE(QDir().mkpath(documents));
+  folder.Write(u"config/user-dirs.dirs"_s, "XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+  const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", folder.PathOf(u"config"_s).toUtf8());
   StartProgram();
   folder.Write(kMemo, Sjis(u"書き出すメモ"_s));
   Click(form1->Button15);
 
-  // Cancelled: nothing written, nothing said.
+  // Cancelled: nothing written, nothing said. The dialog opens in the documents folder.
   dialogs.CancelFile();
   Click(form2->Button4);
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].kind, testing_support::ShownDialog::Kind::SaveFile);
   EXPECT_EQ(dialogs.Shown()[0].text, u"RTFファイル|*.rtf"_s);
-  EXPECT_EQ(dialogs.Shown()[0].fileName, u"レセチェックメモ_20120601_090503.rtf"_s);
+  EXPECT_EQ(dialogs.Shown()[0].fileName, documents + u"/レセチェックメモ_20120601_090503.rtf"_s);
 
   // A name typed without an extension is used as it is; an existing file is replaced.
   const QString target = folder.PathOf(u"出力/チェック結果"_s);
@@ -425,7 +486,17 @@ TEST_F(MemoWindowTest, ExportProposesTheStampedNameAndSavesUnderTheNameChosen) {
   EXPECT_EQ(exported.PlainText(), u"書き出すメモ\n"_s);
   EXPECT_TRUE(folder.Read(u"出力/チェック結果"_s).startsWith("{\\rtf1"));
   EXPECT_EQ(dialogs.LastMessage(),
-            u"ファイル(RTF形式)を出力しました。Wordなどで開くことができます。"_s);
+            u"ファイル(RTF形式)を出力しました。Wordなどで開くことができます。\n"_s + target);
+
+  // The next export opens in the folder last written to.
+  dialogs.CancelFile();
+  Click(form2->Button4);
+  EXPECT_EQ(dialogs.Shown().back().fileName,
+            folder.PathOf(u"出力/レセチェックメモ_20120601_090503.rtf"_s));
+  if (configBefore.isNull())
+    qunsetenv("XDG_CONFIG_HOME");
+  else
+    qputenv("XDG_CONFIG_HOME", configBefore);
 }
 
 TEST_F(MemoWindowTest, LastAndFirstMoveTheCaretAndTheView) {
@@ -566,6 +637,86 @@ TEST_F(MemoWindowTest, AFailedSaveKeepsTheOldMemoAndTheWindow) {
   EXPECT_EQ(BoxLines().size(), 201);
 }
 
+// --- Leaving the program with the memo window open -----------------------------------------
+
+struct WayOut {
+  const char* what;
+  std::function<void(TForm1&)> leave;
+};
+
+const WayOut kWaysOut[] = {
+    {"プログラム終了", [](TForm1& form) { form.Button1->click(); }},
+    {"the title-bar close", [](TForm1& form) { form.close(); }},
+};
+
+TEST_F(MemoWindowTest, LeavingTheProgramSavesTheMemoWindowFirst) {
+  for (const WayOut& way : kWaysOut) {
+    SCOPED_TRACE(way.what);
+    StartProgram();
+    folder.Write(kMemo, "{\\rtf1 saved\\par}");
+    Click(form1->Button15);
+    Type(u"終了前の編集"_s);
+    EXPECT_TRUE(ProgramEnds([&] { way.leave(*form1); }));
+    EXPECT_EQ(MemoFileLines(), (QStringList{u"saved"_s, u"終了前の編集"_s}));
+    EXPECT_TRUE(dialogs.Errors().isEmpty());
+    CloseAndForget();
+  }
+}
+
+TEST_F(MemoWindowTest, AMemoThatCannotBeSavedKeepsTheProgramOpenWithEverythingTyped) {
+  for (const WayOut& way : kWaysOut) {
+    SCOPED_TRACE(way.what);
+    StartProgram();
+    folder.Write(kMemo, "{\\rtf1 saved\\par}");
+    Click(form1->Button15);
+    Type(u"保存できない編集"_s);
+    // A folder where the memo file was: the memo cannot be replaced.
+    ASSERT_TRUE(QFile::remove(folder.PathOf(kMemo)));
+    ASSERT_TRUE(QDir().mkpath(folder.PathOf(kMemo)));
+    dialogs.AllowErrors();
+    dialogs.ClearRecord();
+
+    EXPECT_FALSE(ProgramEnds([&] { way.leave(*form1); }));
+    EXPECT_EQ(dialogs.Errors(),
+              QStringList{tables::FileWriteError(folder.PathOf(kMemo)).Message()});
+    EXPECT_TRUE(form1->isVisible());
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_EQ(BoxLines(), (QStringList{u"saved"_s, u"保存できない編集"_s}));
+
+    // Once the memo can be saved, the same way out ends the program with the text kept.
+    ASSERT_TRUE(QDir(folder.PathOf(kMemo)).removeRecursively());
+    EXPECT_TRUE(ProgramEnds([&] { way.leave(*form1); }));
+    EXPECT_EQ(MemoFileLines(), (QStringList{u"saved"_s, u"保存できない編集"_s}));
+    CloseAndForget();
+  }
+}
+
+// --- Memo files other programs wrote ---------------------------------------------------------
+
+TEST_F(MemoWindowTest, MemoFilesOfOtherProgramsReadAsTheyWrote) {
+  StartProgram();
+  // A Latin font's run in a code page 932 document (as Word and WordPad write "café").
+  folder.Write(kMemo,
+               "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS UI Gothic;}"
+               "{\\f1\\fswiss\\fcharset0 Tahoma;}}\\pard\\f1 caf\\'e9\\f0\\'93\\'fa\\par\r\n}");
+  Click(form1->Button15);
+  EXPECT_EQ(BoxLines(), QStringList{u"café日"_s});
+  Click(form2->Button1);
+  EXPECT_EQ(MemoFileLines(), QStringList{u"café日"_s});
+
+  // The Windows control's empty memo: the first entry starts the memo, no blank line first.
+  folder.Write(
+      kMemo,
+      "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS UI Gothic;}}\r\n"
+      "\\viewkind4\\uc1\\pard\\f0\\fs18\\lang1041\\par\r\n}\r\n");
+  Click(form1->Button15);
+  EXPECT_TRUE(form2->RichEdit1->PlainText().isEmpty());
+  Click(form2->Button1);
+  ShowFirstPatient();
+  Click(form1->Button13);
+  EXPECT_EQ(MemoFileLines(), kFirstDetail);
+}
+
 // --- Printing --------------------------------------------------------------------------------
 
 QString RunTool(const QString& program, const QStringList& arguments) {
@@ -649,9 +800,15 @@ TEST_F(MemoWindowTest, PrintsInsideTheMarginsAsOneJobTitledWithTheMemoPath) {
   printer.setOutputFileName(pdf);
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setPageOrientation(QPageLayout::Portrait);
+  // An earlier file of that name, readable by all, is replaced and made private.
+  folder.Write(u"memo.pdf"_s, "old");
+  QFile(pdf).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
   Click(form2->Button2);
   ASSERT_TRUE(QFileInfo::exists(pdf));
-  EXPECT_TRUE(dialogs.Messages().isEmpty());
+  // The PDF holds patient names: readable by its owner only; the message names it.
+  EXPECT_EQ(folder.Mode(u"memo.pdf"_s), 0600);
+  EXPECT_EQ(dialogs.Messages(), QStringList{u"PDFファイルに印刷しました。\n"_s + pdf});
 
   // One document, titled with the memo path, of several pages.
   const QString info = RunTool(u"pdfinfo"_s, {pdf});

@@ -109,7 +109,7 @@ void AssembleReceipt(const std::vector<QStringList>& lines, tables::StringTable&
   // Column 12.
   QStringList summaries;
   for (const QStringList& items : lines) {
-    if (kind(items) != u"TK") continue;
+    if (kind(items).compare(u"TK", Qt::CaseInsensitive) != 0) continue;
     if (items.size() < 4)
       throw tables::AppError(
           ReceiptError(receiptNo, QStringLiteral("TKレコードの項目が足りません。")));
@@ -123,39 +123,6 @@ void AssembleReceipt(const std::vector<QStringList>& lines, tables::StringTable&
 }
 
 }  // namespace
-
-void SplitCsvFields(QStringView line, QStringList& out, qsizetype maxFields) {
-  out.clear();
-  const qsizetype nul = line.indexOf(QChar(u'\0'));
-  if (nul >= 0) line = line.first(nul);
-  const auto control = [](QChar c) { return c.unicode() >= 1 && c.unicode() < 32; };
-  qsizetype i = 0;
-  while (i < line.size() && control(line[i])) ++i;
-  while (i < line.size() && (maxFields < 0 || out.size() < maxFields)) {
-    QString field;
-    if (line[i] == u'"') {
-      for (++i; i < line.size(); ++i) {
-        if (line[i] != u'"') {
-          field += line[i];
-        } else if (i + 1 < line.size() && line[i + 1] == u'"') {
-          field += u'"';
-          ++i;
-        } else {
-          ++i;
-          break;
-        }
-      }
-    } else {
-      for (; i < line.size() && line[i] != u',' && !control(line[i]); ++i) field += line[i];
-    }
-    out.append(field.isEmpty() ? QStringLiteral(" ") : field);
-    while (i < line.size() && control(line[i])) ++i;
-    if (i < line.size() && line[i] == u',') {
-      ++i;
-      while (i < line.size() && control(line[i])) ++i;
-    }
-  }
-}
 
 std::vector<QStringList> TableRows(QByteArray content) {
   const qsizetype sub = content.indexOf('\x1A');
@@ -172,7 +139,7 @@ std::vector<QStringList> TableRows(QByteArray content) {
   rows.push_back(header);
   for (qsizetype i = 1; i < lines.size(); ++i) {
     QStringList fields;
-    SplitCsvFields(tables::cp932::Decode(lines[i].replace("\r", "")), fields, cols);
+    tables::SplitCsvFields(tables::cp932::Decode(lines[i].replace("\r", "")), fields, cols);
     fields.resize(cols);
     rows.push_back(fields);
   }

@@ -11,17 +11,10 @@
 // fuzz targets compare the program's own code with them.
 namespace oracle {
 
-// The CSV field rules, the split of a data line into a table row: commas alone separate
-// fields, spaces belong to the field, characters 1 to 31 around fields are skipped, an empty
-// field is a single space, a comma at the end adds no field, a U+0000 ends the line, and a
-// field that begins with a double quote runs to the next single one (a pair inside stands for
-// one quote; without a closing quote, to the end). At most maxFields fields are kept.
-void SplitCsvFields(QStringView line, QStringList& out, qsizetype maxFields = -1);
-
 // The rows LoadTable gives for a file's bytes: the lines up to the first 0x1A (LF or CR LF
-// ends a line, any other CR is dropped), row 0 the comma text of the first line (an empty item
-// as one space), every further row the CSV fields of its line, as many cells as the first
-// line has items (at least one).
+// ends a line, any other CR is dropped), each decoded whole; row 0 the comma text of the first
+// line (an empty item as one space), every further row the CSV fields of its line
+// (tables::SplitCsvFields), as many cells as the first line has items (at least one).
 std::vector<QStringList> TableRows(QByteArray content);
 
 // Completion over an extract file: count the RE lines, reset the table to 13 columns and the

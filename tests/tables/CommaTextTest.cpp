@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "PlainRules.h"
 #include "support/Texts.h"
 #include "tables/CommaText.h"
 
@@ -100,14 +99,14 @@ TEST(CsvFields, Split) {
   };
   QStringList out;
   for (const Case& c : cases) {
-    oracle::SplitCsvFields(U(c.line), out, c.max);
+    SplitCsvFields(U(c.line), out, c.max);
     EXPECT_EQ(out, c.fields) << c.line;
   }
 }
 
 TEST(CsvFields, LeadingSpaceIsKeptThatCommaTextLoses) {
   QStringList csv;
-  oracle::SplitCsvFields(U(" 4,x"), csv);
+  SplitCsvFields(U(" 4,x"), csv);
   EXPECT_EQ(csv, L({" 4", "x"}));
   EXPECT_EQ(SplitCommaText(U(" 4,x")), L({"4", "x"}));
 }

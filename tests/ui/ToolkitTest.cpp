@@ -1,17 +1,29 @@
-// The toolkit layer: the grid over a string table, the check list, the radio group, the guard.
+// The toolkit layer: the grid over a string table, the check list, the radio group, the guard,
+// the message boxes, and what labels and single-line boxes show and take.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
 #include "tables/AppError.h"
 #include "ui/CheckListBox.h"
+#include "ui/Dialogs.h"
 #include "ui/Guard.h"
+#include "ui/PlainText.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
 
@@ -148,17 +160,184 @@ TEST(RadioGroup, ClickComesOnceForEachNewChoice) {
 TEST(Guard, ShowsTheErrorKeepsWhatWasDoneAndRunsTheAfterStep) {
   testing_support::ScriptedDialogs dialogs;
   dialogs.AllowErrors();
+  QWidget window;
+  window.show();
   int done = 0;
   bool after = false;
+  QWidget* parentInside = nullptr;
   ui::RunGuarded(
+      &window,
       [&] {
         ++done;
+        parentInside = ui::DialogParent();
         throw tables::AppError(QStringLiteral("ファイル x を開けません。"));
       },
       [&] { after = true; });
   EXPECT_EQ(done, 1);
   EXPECT_TRUE(after);
   EXPECT_EQ(dialogs.Errors(), QStringList{QStringLiteral("ファイル x を開けません。")});
+  // The dialogs of a handler stand over the window whose handler runs.
+  EXPECT_EQ(parentInside, &window);
+}
+
+// What the real message box showed, read while it is open, then closed with its default
+// button (Enter).
+struct ShownBox {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  Qt::TextFormat format = Qt::AutoText;
+  QString text;
+  QWidget* parent = nullptr;
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+ShownBox ReadBoxAndPressEnter(const std::function<void()>& show) {
+  ShownBox seen;
+  bool found = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || found) return;
+    found = true;
+    seen = {box->icon(),         box->textFormat(),      box->text(),
+            box->parentWidget(), box->standardButtons(), box->standardButton(box->defaultButton())};
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  poll.start(10);
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  watchdog.start(10000);
+  show();
+  EXPECT_TRUE(found) << "no message box was shown";
+  return seen;
+}
+
+TEST(QtDialogs, MessageBoxesShowTheirTextAsItIsWithTheirOwnIcon) {
+  ui::QtDialogs dialogs;
+  QWidget window;
+  window.show();
+  const ui::DialogOwner owner(&window);
+  const QString data = QStringLiteral("キーワード「<b>太字</b>」をクリアします。");
+
+  const ShownBox message = ReadBoxAndPressEnter([&] { dialogs.ShowMessage(data); });
+  EXPECT_EQ(message.icon, QMessageBox::NoIcon);
+  EXPECT_EQ(message.format, Qt::PlainText);
+  EXPECT_EQ(message.text, data);
+  EXPECT_EQ(message.buttons, QMessageBox::Ok);
+  EXPECT_EQ(message.parent, &window);
+
+  const ShownBox error = ReadBoxAndPressEnter([&] { dialogs.ShowError(data); });
+  EXPECT_EQ(error.icon, QMessageBox::Critical);
+  EXPECT_EQ(error.format, Qt::PlainText);
+  EXPECT_EQ(error.text, data);
+
+  bool answer = false;
+  const ShownBox question = ReadBoxAndPressEnter([&] { answer = dialogs.Confirm(data); });
+  EXPECT_EQ(question.icon, QMessageBox::Question);
+  EXPECT_EQ(question.format, Qt::PlainText);
+  EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(question.defaultButton, QMessageBox::Yes);
+  EXPECT_TRUE(answer);
+
+  // A question that deletes data answers いいえ to Enter alone.
+  answer = true;
+  const ShownBox deleting =
+      ReadBoxAndPressEnter([&] { answer = dialogs.Confirm(data, ui::DefaultAnswer::No); });
+  EXPECT_EQ(deleting.defaultButton, QMessageBox::No);
+  EXPECT_FALSE(answer);
+}
+
+// Enter on the button that has the focus presses that button, not the default one.
+TEST(QtDialogs, EnterPressesTheFocusedButton) {
+  ui::QtDialogs dialogs;
+  for (const bool defaultYes : {true, false}) {
+    SCOPED_TRACE(defaultYes);
+    bool answer = defaultYes;
+    QTimer poll;
+    bool pressed = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || pressed) return;
+      pressed = true;
+      // Focus on the button that is not the default, as Tab or an arrow key leaves it.
+      QAbstractButton* other = box->button(defaultYes ? QMessageBox::No : QMessageBox::Yes);
+      other->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(other, Qt::Key_Return);
+    });
+    poll.start(10);
+    answer = dialogs.Confirm(QStringLiteral("よろしいですか？"),
+                             defaultYes ? ui::DefaultAnswer::Yes : ui::DefaultAnswer::No);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(answer, !defaultYes);
+  }
+}
+
+// Whether the desktop has a program for a document or an address, as xdg-mime tells.
+TEST(Desktop, AHandlerIsLookedForByTheTypeOfTheDocumentOrAddress) {
+  testing_support::TempProgramFolder folder;
+  folder.Write(QStringLiteral("guide.pdf"), "%PDF-1.4\n");
+  const QByteArray pathBefore = qgetenv("PATH");
+  struct Case {
+    const char* answer;  // what xdg-mime prints; nullptr: there is no xdg-mime
+    ui::Handler expected;
+  };
+  const Case cases[] = {{"evince.desktop\n", ui::Handler::Yes},
+                        {"", ui::Handler::No},
+                        {nullptr, ui::Handler::Unknown}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer ? c.answer : "none");
+    const QString bin = folder.PathOf(QStringLiteral("bin%1").arg(int(c.expected)));
+    QDir().mkpath(bin);
+    if (c.answer) {
+      // A stand-in that records what it was asked and answers.
+      folder.Write(QStringLiteral("bin%1/xdg-mime").arg(int(c.expected)),
+                   "#!/bin/sh\necho \"$@\" >> '" + bin.toUtf8() + "/asked'\nprintf '" +
+                       QByteArray(c.answer) + "'\n");
+      QFile(bin + QStringLiteral("/xdg-mime"))
+          .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    qputenv("PATH", bin.toUtf8());
+    EXPECT_EQ(
+        ui::DesktopHandlerFor(QUrl::fromLocalFile(folder.PathOf(QStringLiteral("guide.pdf")))),
+        c.expected);
+    EXPECT_EQ(ui::DesktopHandlerFor(QUrl(QStringLiteral("https://www.example.jp/"))), c.expected);
+    qputenv("PATH", pathBefore);
+    if (c.answer) {
+      EXPECT_EQ(folder.Read(QStringLiteral("bin%1/asked").arg(int(c.expected))),
+                "query default application/pdf\nquery default x-scheme-handler/https\n");
+    }
+  }
+  // A document that is not there has no program to open it.
+  EXPECT_EQ(ui::DesktopHandlerFor(QUrl::fromLocalFile(folder.PathOf(QStringLiteral("gone.pdf")))),
+            ui::Handler::No);
+}
+
+TEST(PlainText, LabelsShowMarkupAsTypedAndBoxesDropControlCharacters) {
+  QWidget window;
+  auto* label = new QLabel(&window);
+  auto* edit = new QLineEdit(&window);
+  ui::ShowLabelsAsPlainText(&window);
+  ui::KeepSingleLine(edit);
+  window.show();
+
+  // Shown as typed, the tags take their room; read as markup they would vanish.
+  label->setText(QStringLiteral("<b>山田</b>"));
+  EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(label->text()));
+
+  // Typed, inserted (as a paste does) or pasted: line breaks, tabs and the like never stay.
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("abc"));
+  edit->insert(QStringLiteral("\r\n照会\t"));
+  EXPECT_EQ(edit->text(), QStringLiteral("abc照会"));
+  EXPECT_EQ(edit->cursorPosition(), 5);
+  QApplication::clipboard()->setText(QStringLiteral("\x01重複\r\n投薬\x1f "));
+  edit->setCursorPosition(3);
+  QTest::keySequence(edit, QKeySequence::Paste);
+  EXPECT_EQ(edit->text(), QStringLiteral("abc重複投薬 照会"));
+  EXPECT_EQ(edit->cursorPosition(), 8);
 }
 
 }  // namespace
