@@ -1,0 +1,88 @@
+// A generated month read, completed and queried by the program gives what the plain rules give.
+#include <gtest/gtest.h>
+
+#include "Generator.h"
+#include "PlainRules.h"
+#include "checks/Queries.h"
+#include "claims/Assembly.h"
+#include "claims/ClaimsRead.h"
+#include "support/TempFolder.h"
+#include "support/Texts.h"
+#include "tables/CommaText.h"
+#include "tables/Cp932.h"
+#include "tables/StringTable.h"
+#include "tables/TextFile.h"
+
+using testing_support::TempProgramFolder;
+
+TEST(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
+  TempProgramFolder folder;
+  gen_month::Options options;
+  options.outDir = folder.Path();
+  options.receipts = 3000;
+  options.files = 2;
+  options.seed = 11;
+  options.masterRows = 150;
+  options.codesFile = true;
+  gen_month::GenerateResult generated;
+  ASSERT_EQ(gen_month::GenerateMonth(options, generated), QString());
+
+  // Read both files as the claims panel does, then complete.
+  const QString extract = folder.PathOf(U("RECEIPTY_read.dat"));
+  tables::CreateEmptyFile(extract, tables::FileMode::Private);
+  claims::ReadState state;
+  for (const QString& name : {U("RECEIPTY1.CYO"), U("RECEIPTY2.CYO")})
+    ASSERT_EQ(claims::ReadClaimsFile(folder.PathOf(name), extract, state), 0);
+  EXPECT_EQ(state.receiptCounter, 3000);
+  tables::StringTable table;
+  table.Reset(0, 0, claims::kReceiptColumns, claims::CountReceipts(extract) + 1);
+  table.SetRowCommaText(0, claims::ReceiptTableHeader());
+  claims::BuildReceiptTable(extract, table, {});
+
+  tables::StringTable plain;
+  oracle::Complete(extract, plain);
+  ASSERT_EQ(table.RowCount(), 3001);
+  ASSERT_EQ(plain.RowCount(), 3001);
+  for (int r = 0; r < table.RowCount(); ++r) ASSERT_EQ(table.Row(r), plain.Row(r)) << r;
+
+  // The saved table reads back as it was, empty cells as a single space.
+  const QString saved = folder.PathOf(U("RECEIPTY.dat"));
+  tables::SaveTable(table, 0, true, saved);
+  tables::StringTable restored;
+  tables::LoadTable(restored, saved);
+  ASSERT_EQ(restored.RowCount(), table.RowCount());
+  for (int r = 0; r < table.RowCount(); ++r)
+    for (int c = 0; c < claims::kReceiptColumns; ++c)
+      ASSERT_EQ(restored.Cell(c, r),
+                table.Cell(c, r).isEmpty() ? U(" ") : table.Cell(c, r).toString())
+          << c << "," << r;
+
+  // The checked additions of the month with their keywords, and some more codes.
+  QStringList codes;
+  QStringList pairs;
+  for (const QString& line :
+       tables::cp932::Decode(folder.Read(U("codes.txt"))).split(U("\r\n"), Qt::SkipEmptyParts)) {
+    codes << line.left(9);
+    pairs << line;
+  }
+  ASSERT_GE(codes.size(), 5);
+  const QString keywordList = tables::JoinCommaText(pairs);
+  const QStringList more =
+      codes + QStringList{U("411010000"), U("451010000"), U("4310"), U("05:4")};
+  for (const tables::StringTable* t : {&table, &restored}) {
+    for (const QStringList& ticked : {codes, more, codes.mid(0, 2)}) {
+      const std::vector<int> extracted = checks::ExtractByAddition(*t, ticked);
+      EXPECT_EQ(extracted, oracle::ExtractByAddition(*t, ticked));
+      EXPECT_FALSE(extracted.empty());
+      const std::vector<int> failing = checks::CheckSummaries(*t, ticked, keywordList);
+      EXPECT_EQ(failing, oracle::CheckSummaries(*t, ticked, keywordList));
+      EXPECT_FALSE(failing.empty());
+      EXPECT_LT(failing.size(), extracted.size());
+    }
+    for (const QString& search : {U("一包化"), U("粉 砕"), U("残薬")}) {
+      EXPECT_EQ(checks::SearchSummaries(*t, search), oracle::SearchSummaries(*t, search))
+          << search.toStdString();
+    }
+    EXPECT_FALSE(checks::SearchSummaries(*t, U("一包化")).empty());
+  }
+}
