@@ -46,10 +46,11 @@ constexpr Era kEras[] = {
 
 }  // namespace
 
-QString FormatBirthDate(QStringView date) {
+void FormatBirthDate(QStringView date, QString& out) {
   if (date.isEmpty()) throw tables::ConversionError(QString());
   const QChar first = date.front();
   if (first < u'0' || first > u'9') throw tables::ConversionError(QString(first));
+  out.resize(0);
 
   // A Western date YYYYMMDD is shown in the letter form of its era.
   if (date.size() == 8 && AllAsciiDigits(date)) {
@@ -57,29 +58,32 @@ QString FormatBirthDate(QStringView date) {
     for (const Era& era : kEras) {
       if (day < era.firstDay) continue;
       const int year = day / 10000 - era.firstYear + 1;
-      QString out;
-      out.reserve(9);
       out.append(QChar(era.letter));
-      out.append(QString::number(year).rightJustified(2, u'0'));
+      if (year < 10) out.append(u'0');
+      out.append(QString::number(year));
       out.append(u'.');
       out.append(date.sliced(4, 2));
       out.append(u'.');
       out.append(date.sliced(6, 2));
-      return out;
+      return;
     }
   }
 
   // Era digit, then year, month and day of two digits each. Pieces beyond the end of a shorter
   // text are empty or shorter; the day is always the last two characters.
   static constexpr char16_t kLetters[] = {0, u'M', u'T', u'S', u'H', u'R', 0, 0, 0, 0};
-  QString out;
-  out.reserve(9);
   if (const char16_t letter = kLetters[first.unicode() - u'0']) out.append(QChar(letter));
   out.append(date.mid(1, 2));
   out.append(u'.');
   out.append(date.mid(3, 2));
   out.append(u'.');
   out.append(date.size() >= 2 ? date.last(2) : date);
+}
+
+QString FormatBirthDate(QStringView date) {
+  QString out;
+  out.reserve(9);
+  FormatBirthDate(date, out);
   return out;
 }
 

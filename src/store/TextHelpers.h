@@ -17,6 +17,8 @@ bool IsBlank(QStringView text);
 // Western date YYYYMMDD is shown in the letter form of its era (19491010 -> S24.10.10).
 // Throws ConversionError when the text is empty or does not begin with a digit.
 QString FormatBirthDate(QStringView date);
+// The same into out, reusing its storage (the form for long lists).
+void FormatBirthDate(QStringView date, QString& out);
 
 // The clock of the program; tests replace it.
 QDateTime Now();

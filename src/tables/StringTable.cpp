@@ -24,74 +24,104 @@ namespace {
 // The text is rewritten once at least this many characters, and half of it, are unused.
 constexpr qsizetype kCompactFrom = 4096;
 
-// Asks the system to back the whole huge pages inside a large block with huge pages. A big
-// month's table is some 60 MB of fresh memory, and the first touch of each 4 KiB page of it
-// can cost as much as decoding the page (on a virtual machine above all); huge pages spare
-// nearly all of those touches. Smaller blocks, and systems without the call, stay as they are.
-void AdviseHugePages(const void* data, qsizetype bytes) {
+// A huge page. A big month's table is some 60 MB of fresh memory, and the first touch of each
+// 4 KiB page of it can cost as much as decoding the page (on a virtual machine above all): a
+// block of a huge page or more is laid out on whole huge pages, and the system is asked to
+// back it with them, which spares nearly all of those touches. Systems without the call keep
+// the block as it is.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// A block of at least bytes; granted is what it holds.
+void* Allocate(size_t bytes, size_t& granted) {
+  if (bytes < kHugePage) {
+    granted = bytes;
+    void* block = std::malloc(bytes);
+    if (!block) throw std::bad_alloc();
+    return block;
+  }
+  granted = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  void* block = nullptr;
+  if (posix_memalign(&block, kHugePage, granted) != 0) throw std::bad_alloc();
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr quintptr kHuge = quintptr(2) << 20;
-  if (bytes < qsizetype(kHuge)) return;
-  const quintptr begin = (quintptr(data) + kHuge - 1) & ~(kHuge - 1);
-  const quintptr end = (quintptr(data) + quintptr(bytes)) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  Q_UNUSED(data);
-  Q_UNUSED(bytes);
+  madvise(block, granted, MADV_HUGEPAGE);
 #endif
+  return block;
 }
 
 }  // namespace
 
-// ---- Text ----
+// ---- Block ----
 
-StringTable::Text::Text(const Text& other) { *this = other; }
+template <typename T>
+StringTable::Block<T>::Block(const Block& other) {
+  *this = other;
+}
 
-StringTable::Text& StringTable::Text::operator=(const Text& other) {
+template <typename T>
+StringTable::Block<T>& StringTable::Block<T>::operator=(const Block& other) {
   if (this == &other) return *this;
   size_ = 0;
-  if (other.size_ > 0) std::memcpy(MakeRoom(other.size_), other.data_, size_t(other.size_) * 2);
+  if (other.size_ > 0)
+    std::memcpy(MakeRoom(other.size_), other.data_, size_t(other.size_) * sizeof(T));
   size_ = other.size_;
   return *this;
 }
 
-StringTable::Text::Text(Text&& other) noexcept
+template <typename T>
+StringTable::Block<T>::Block(Block&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)) {}
 
-StringTable::Text& StringTable::Text::operator=(Text&& other) noexcept {
+template <typename T>
+StringTable::Block<T>& StringTable::Block<T>::operator=(Block&& other) noexcept {
   std::swap(data_, other.data_);
   std::swap(size_, other.size_);
   std::swap(capacity_, other.capacity_);
   return *this;
 }
 
-StringTable::Text::~Text() { std::free(data_); }
-
-void StringTable::Text::Reserve(qsizetype capacity) {
-  if (capacity <= capacity_) return;
-  void* grown = std::realloc(data_, size_t(capacity) * sizeof(char16_t));
-  if (!grown) throw std::bad_alloc();
-  data_ = static_cast<char16_t*>(grown);
-  capacity_ = capacity;
-  AdviseHugePages(data_, capacity_ * qsizetype(sizeof(char16_t)));
+template <typename T>
+StringTable::Block<T>::~Block() {
+  std::free(data_);
 }
 
-char16_t* StringTable::Text::MakeRoom(qsizetype extra) {
+template <typename T>
+void StringTable::Block<T>::Reserve(qsizetype capacity) {
+  if (capacity <= capacity_) return;
+  size_t granted = 0;
+  T* block = static_cast<T*>(Allocate(size_t(capacity) * sizeof(T), granted));
+  if (size_ > 0) std::memcpy(block, data_, size_t(size_) * sizeof(T));
+  std::free(data_);
+  data_ = block;
+  capacity_ = qsizetype(granted / sizeof(T));
+}
+
+template <typename T>
+T* StringTable::Block<T>::MakeRoom(qsizetype extra) {
   if (size_ + extra > capacity_) Reserve(std::max(size_ + extra, capacity_ + capacity_ / 2 + 64));
   return data_ + size_;
 }
 
-void StringTable::Text::Clear() {
+template <typename T>
+void StringTable::Block<T>::Resize(qsizetype size, const T& value) {
+  if (size > size_) std::fill_n(MakeRoom(size - size_), size - size_, value);
+  size_ = size;
+}
+
+template <typename T>
+void StringTable::Block<T>::Clear() {
   std::free(std::exchange(data_, nullptr));
   size_ = 0;
   capacity_ = 0;
 }
 
+template class StringTable::Block<char16_t>;
+template class StringTable::Block<StringTable::Span>;
+
 // ---- StringTable ----
 
-StringTable::StringTable() : spans_(1, Span{}) {}
+StringTable::StringTable() { spans_.Resize(1, Span{}); }
 
 QStringView StringTable::Cell(int col, int row) const {
   if (!Inside(col, row)) return {};
@@ -146,21 +176,14 @@ void StringTable::SetCellFromCp932(int col, int row, QByteArrayView bytes, qsize
 
 void StringTable::Reserve(qsizetype chars, qsizetype rows) {
   text_.Reserve(chars);
-  spans_.reserve(rows * cols_);
-  AdviseSpans();
-}
-
-void StringTable::AdviseSpans() {
-  const void* end = spans_.constData() + spans_.capacity();
-  if (end == advisedSpans_) return;
-  AdviseHugePages(spans_.constData(), spans_.capacity() * qsizetype(sizeof(Span)));
-  advisedSpans_ = end;
+  spans_.Reserve(rows * cols_);
 }
 
 void StringTable::Compact() {
-  Text text;
+  Block<char16_t> text;
   text.Reserve(text_.Size() - unused_);
-  for (Span& span : spans_) {
+  for (qsizetype i = 0; i < spans_.Size(); ++i) {
+    Span& span = spans_[i];
     if (span.size == 0) continue;
     const qsizetype start = text.Size();
     std::memcpy(text.MakeRoom(span.size), text_.Data() + span.start, size_t(span.size) * 2);
@@ -175,13 +198,13 @@ void StringTable::Reshape(int cols, int rows) {
   cols = std::max(1, cols);
   rows = std::max(1, rows);
   if (cols == cols_) {
-    for (qsizetype i = qsizetype(rows) * cols; i < spans_.size(); ++i) Drop(spans_[i]);
-    spans_.resize(qsizetype(rows) * cols, Span{});
+    for (qsizetype i = qsizetype(rows) * cols; i < spans_.Size(); ++i) Drop(spans_[i]);
+    spans_.Resize(qsizetype(rows) * cols, Span{});
     rows_ = rows;
-    AdviseSpans();
     return;
   }
-  QList<Span> spans(qsizetype(rows) * cols, Span{});
+  Block<Span> spans;
+  spans.Resize(qsizetype(rows) * cols, Span{});
   for (int r = 0; r < rows_; ++r) {
     for (int c = 0; c < cols_; ++c) {
       Span& old = SpanAt(c, r);
@@ -194,7 +217,6 @@ void StringTable::Reshape(int cols, int rows) {
   spans_ = std::move(spans);
   cols_ = cols;
   rows_ = rows;
-  AdviseSpans();
 }
 
 void StringTable::SetRowCount(int rows) { Reshape(cols_, rows); }
@@ -244,15 +266,13 @@ int StringTable::FindInColumn(int col, QStringView text) const {
 
 void StringTable::Reset(int firstCol, int firstRow, int cols, int rows) {
   if (firstCol <= 0 && firstRow <= 0) {
-    // The usual call: nothing is kept. The places are advised before they are first written.
+    // The usual call: nothing is kept.
     text_.Clear();
+    spans_.Clear();
     unused_ = 0;
     cols_ = std::max(1, cols);
     rows_ = std::max(1, rows);
-    spans_ = QList<Span>();
-    spans_.reserve(qsizetype(rows_) * cols_);
-    AdviseSpans();
-    spans_.resize(qsizetype(rows_) * cols_, Span{});
+    spans_.Resize(qsizetype(rows_) * cols_, Span{});
     return;
   }
   for (int r = std::max(0, firstRow); r < rows_; ++r)

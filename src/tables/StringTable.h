@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -61,28 +60,33 @@ class StringTable {
     quint32 start;
     quint32 size;
   };
-  // The characters of the cells, one after another in one block of memory. The block grows by
-  // realloc, so that the system moves a big one rather than copying it, and a big block is
-  // asked to be backed by huge pages (see StringTable.cpp).
-  class Text {
+  // Plain values one after another in one block of memory: the text of the cells, and their
+  // places. A big block is laid on huge pages (see StringTable.cpp).
+  template <typename T>
+  class Block {
    public:
-    Text() = default;
-    Text(const Text& other);
-    Text& operator=(const Text& other);
-    Text(Text&& other) noexcept;
-    Text& operator=(Text&& other) noexcept;
-    ~Text();
-    const char16_t* Data() const { return data_; }
+    Block() = default;
+    Block(const Block& other);
+    Block& operator=(const Block& other);
+    Block(Block&& other) noexcept;
+    Block& operator=(Block&& other) noexcept;
+    ~Block();
+    T* Data() { return data_; }
+    const T* Data() const { return data_; }
     qsizetype Size() const { return size_; }
-    // Room for at least extra characters after the last; returns where they go.
-    char16_t* MakeRoom(qsizetype extra);
-    // The characters now end at size (at most as far as the room made).
+    T& operator[](qsizetype i) { return data_[i]; }
+    const T& operator[](qsizetype i) const { return data_[i]; }
+    // Room for at least extra values after the last; returns where they go.
+    T* MakeRoom(qsizetype extra);
+    // The values now end at size (at most as far as the room made).
     void SetSize(qsizetype size) { size_ = size; }
+    // size values, those beyond the old size set to value.
+    void Resize(qsizetype size, const T& value);
     void Reserve(qsizetype capacity);
     void Clear();
 
    private:
-    char16_t* data_ = nullptr;
+    T* data_ = nullptr;
     qsizetype size_ = 0;
     qsizetype capacity_ = 0;
   };
@@ -95,15 +99,12 @@ class StringTable {
   void Reshape(int cols, int rows);
   // Rewrites the text with the live cells only, row after row.
   void Compact();
-  // Advises the places when their block has moved or grown (see StringTable.cpp).
-  void AdviseSpans();
 
   int cols_ = 1;
   int rows_ = 1;
-  Text text_;
-  QList<Span> spans_;                   // row-major, rows_ * cols_
-  qsizetype unused_ = 0;                // characters of the text no cell holds any more
-  const void* advisedSpans_ = nullptr;  // the end of the places' block as last advised
+  Block<char16_t> text_;
+  Block<Span> spans_;     // row-major, rows_ * cols_
+  qsizetype unused_ = 0;  // characters of the text no cell holds any more
 };
 
 // LoadTable: the table is replaced by the file's contents. The first line gives row 0 by comma
