@@ -32,7 +32,8 @@ void Report(F step) {
 }  // namespace
 
 // FormCreate.
-TForm1::TForm1(const QString& programFolder, QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(const QString& programFolder, const QString& helpFile, QWidget* parent)
+    : QWidget(parent) {
   InitResources();
   setupUi(this);
   ui::ApplyWindowFont(this, 11);
@@ -40,8 +41,12 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent) : QWidget(parent) 
   Image1->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
 
   ProgramFolder = store::WithTrailingSeparator(programFolder);
+  HelpFile = helpFile.isEmpty() ? store::HelpFilePath(ProgramFolder) : helpFile;
   for (int i = 0; i < static_cast<int>(SG.size()); ++i) Grid(i)->SetTable(&SG[i]);
-  Report([this] { store::EnsureWorkFolder(ProgramFolder); });
+  Report([this] {
+    store::EnsureFilesFolder(ProgramFolder);
+    store::EnsureWorkFolder(ProgramFolder);
+  });
   SelectPage(0);
   WireEvents();
 }
@@ -175,9 +180,7 @@ void TForm1::FormDestroy() { QCoreApplication::quit(); }
 
 void TForm1::Button1Click() { QCoreApplication::quit(); }
 
-void TForm1::Button21Click() {
-  ui::Dialogs().OpenUrl(QUrl::fromLocalFile(store::HelpFilePath(ProgramFolder)));
-}
+void TForm1::Button21Click() { ui::Dialogs().OpenUrl(QUrl::fromLocalFile(HelpFile)); }
 
 namespace {
 void OpenLink(const QString& question, const QString& address) {

@@ -2,8 +2,10 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
+#include <memory>
 
 #include "app/HugePages.h"
+#include "app/Termination.h"
 #include "app/Unit1.h"
 #include "memo/Unit2.h"
 #include "store/Paths.h"
@@ -19,15 +21,29 @@ int main(int argc, char** argv) {
   }
   app::StartWithHugePages(argv);
   QApplication app(argc, argv);
+  // Names the user's data folder, ~/.local/share/トレモア.
+  QCoreApplication::setApplicationName(QStringLiteral("トレモア"));
   // Japanese texts on the standard buttons (はい / いいえ, キャンセル).
   QTranslator translator;
   if (translator.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&translator);
+  app::EndOnTermination();
 
-  TForm1 form1(store::ProgramFolderOfExecutable());
-  TForm2 form2;
-  form1.Form2 = &form2;
-  form1.show();
+  // The windows are made within the event loop, so that a request to end the program also
+  // ends a message that start-up shows.
+  std::unique_ptr<TForm1> form1;
+  std::unique_ptr<TForm2> form2;
+  QMetaObject::invokeMethod(
+      &app,
+      [&form1, &form2] {
+        const QString programFolder = store::ProgramFolderOfExecutable();
+        form1 = std::make_unique<TForm1>(store::FilesFolder(programFolder, store::UserDataFolder()),
+                                         store::HelpFilePath(programFolder));
+        form2 = std::make_unique<TForm2>();
+        form1->Form2 = form2.get();
+        form1->show();
+      },
+      Qt::QueuedConnection);
   return app.exec();
 }

@@ -141,6 +141,26 @@ TEST_F(StartupTest, HelpOpensTheGuideBesideTheProgramWithoutAQuestion) {
   EXPECT_TRUE(dialogs.Questions().isEmpty());
 }
 
+TEST_F(StartupTest, AnInstalledProgramMakesItsFilesInTheUsersDataFolder) {
+  const QString data = folder.PathOf(QStringLiteral("home/.local/share/トレモア/"));
+  const QString help = folder.PathOf(QStringLiteral("usr/share/tremoa/Tremoa_Help.pdf"));
+  Start(data, help);
+  for (const char* level : {"home", "home/.local", "home/.local/share",
+                            "home/.local/share/トレモア", "home/.local/share/トレモア/作業用"})
+    EXPECT_EQ(folder.Mode(QString::fromUtf8(level)), 0700) << level;
+  EXPECT_EQ(folder.Mode(QStringLiteral("home/.local/share/トレモア/メモ.rtf")), 0600);
+  EXPECT_EQ(dialogs.Messages(), QStringList{kFirstRun});
+  // Nothing beside the program.
+  EXPECT_FALSE(folder.Exists(QStringLiteral("作業用")));
+  EXPECT_FALSE(folder.Exists(QStringLiteral("メモ.rtf")));
+  // The memo window opens the data folder's memo, and 説明 the installed guide.
+  Control<QPushButton>(QStringLiteral("Button15"))->click();
+  EXPECT_EQ(form2->MemoPath(), data + QStringLiteral("メモ.rtf"));
+  Control<QPushButton>(QStringLiteral("Button21"))->click();
+  ASSERT_EQ(dialogs.OpenedUrls().size(), 1u);
+  EXPECT_EQ(dialogs.OpenedUrls()[0], QUrl::fromLocalFile(help));
+}
+
 struct Link {
   const char* control;
   const char16_t* question;
