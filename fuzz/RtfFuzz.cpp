@@ -37,6 +37,9 @@ QString AsWritten(const QTextDocument& document) {
     text += QChar(QChar::ParagraphSeparator);
   }
   text.removeIf(Dropped);
+  // A document of one empty paragraph is written as that paragraph mark alone, which reads
+  // back as an empty document (the form the Windows control gives an empty memo).
+  if (text == QString(QChar(QChar::ParagraphSeparator))) text.clear();
   return text;
 }
 
@@ -45,10 +48,12 @@ void CheckRoundTrip(const char* what, const QTextDocument& document) {
   fuzz::Expect("written RTF is RTF", ui::rtf::IsRtf(written));
   QTextDocument again;
   ui::rtf::Read(written, again);
-  fuzz::ExpectEqual(what, again.toRawText(), AsWritten(document));
-  // A dropped character may leave a font change behind it; without one the RTF is stable.
+  const QString expected = AsWritten(document);
+  fuzz::ExpectEqual(what, again.toRawText(), expected);
+  // A dropped character may leave a font change behind it, and a lone paragraph mark reads
+  // back as nothing; otherwise the RTF is stable.
   const QString raw = document.toRawText();
-  if (std::none_of(raw.begin(), raw.end(), Dropped))
+  if (std::none_of(raw.begin(), raw.end(), Dropped) && !(expected.isEmpty() && !raw.isEmpty()))
     fuzz::ExpectEqual("RTF written twice", ui::rtf::Write(again), written);
 }
 

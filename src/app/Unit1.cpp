@@ -14,6 +14,7 @@
 #include "tables/AppError.h"
 #include "ui/Fonts.h"
 #include "ui/Guard.h"
+#include "ui/PlainText.h"
 
 // The pictures are compiled into the ui library, whose resource initialiser the linker would
 // otherwise drop.
@@ -39,6 +40,9 @@ TForm1::TForm1(const QString& programFolder, const QString& helpFile, QWidget* p
   ui::ApplyWindowFont(this, 11);
   setWindowIcon(QIcon(QStringLiteral(":/tremoa-256.png")));
   Image1->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
+  ui::ShowLabelsAsPlainText(this);
+  ui::KeepSingleLine(Edit1);
+  ui::KeepSingleLine(Edit3);
 
   ProgramFolder = store::WithTrailingSeparator(programFolder);
   HelpFile = helpFile.isEmpty() ? store::HelpFilePath(ProgramFolder) : helpFile;
@@ -58,9 +62,7 @@ TForm1::~TForm1() {
 
 template <class Sender, class Signal>
 void TForm1::On(Sender* sender, Signal signal, void (TForm1::*handler)()) {
-  connect(sender, signal, this, [this, handler] {
-    ui::RunGuarded([this, handler] { (this->*handler)(); }, [this] { SyncGrids(); });
-  });
+  ui::Connect(this, sender, signal, handler, [this] { SyncGrids(); });
 }
 
 // The window's event table, page by page.
@@ -121,12 +123,21 @@ void TForm1::showEvent(QShowEvent* event) {
   if (shown_) return;
   shown_ = true;
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-  ui::RunGuarded([this] { FormShow(); }, [this] { SyncGrids(); });
+  ui::RunGuarded(this, [this] { FormShow(); }, [this] { SyncGrids(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  event->accept();
-  FormDestroy();
+  // The title-bar close, or the desktop ending the program: the same way out as プログラム終了.
+  bool left = leaving_;
+  if (!left)
+    ui::RunGuarded(this, [this, &left] {
+      LeaveProgram();
+      left = true;
+    });
+  if (left)
+    event->accept();
+  else
+    event->ignore();
 }
 
 void TForm1::FormShow() {
@@ -169,16 +180,37 @@ void TForm1::FormShow() {
     Button5->setEnabled(false);
   }
   if (store::RemoveSpaces(SG[1].Cell(0, 1)).isEmpty()) {
-    ui::Dialogs().ShowMessage(QStringLiteral(
-        "初めてこのプログラムを起動します。「設定」で「m.csvの読込み」を行ってください。"
-        "詳しくは説明をご覧ください。"));
+    // The message stands over the main window: it is shown once the window has been painted.
+    firstRunPending_ = true;
     SelectPage(1);
   }
 }
 
-void TForm1::FormDestroy() { QCoreApplication::quit(); }
+void TForm1::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (!firstRunPending_) return;
+  firstRunPending_ = false;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        ui::RunGuarded(this, [] {
+          ui::Dialogs().ShowMessage(QStringLiteral(
+              "初めてこのプログラムを起動します。「設定」で「m.csvの読込み」を行ってください。"
+              "詳しくは説明をご覧ください。"));
+        });
+      },
+      Qt::QueuedConnection);
+}
 
-void TForm1::Button1Click() { QCoreApplication::quit(); }
+void TForm1::Button1Click() { LeaveProgram(); }
+
+void TForm1::LeaveProgram() {
+  // The memo window's text is saved as メモを閉じる saves it; when that fails, both windows stay
+  // open with everything typed, and the error is shown once.
+  if (Form2 && Form2->isVisible()) Form2->Button1Click();
+  leaving_ = true;
+  QCoreApplication::exit(0);
+}
 
 void TForm1::Button21Click() { ui::Dialogs().OpenUrl(QUrl::fromLocalFile(HelpFile)); }
 

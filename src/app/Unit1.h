@@ -46,7 +46,6 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
   // Start-up and shell.
   void FormShow();
-  void FormDestroy();
   void Button1Click();
   void Button21Click();
   void Button23Click();
@@ -114,12 +113,16 @@ class TForm1 : public QWidget, public Ui::TForm1 {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void WireEvents();
   // Connects a control's signal to a handler that runs under the guard.
   template <class Sender, class Signal>
   void On(Sender* sender, Signal signal, void (TForm1::*handler)());
+  // Leaving the program, the one way it ends. Throws when the memo cannot be saved: the
+  // program then stays open.
+  void LeaveProgram();
 
   void ExtractRecord(QByteArrayView line, claims::ByteFields& fields, QByteArray& extractLine,
                      int& mismatch);
@@ -129,6 +132,10 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void ShowQueryResult(const std::vector<int>& rows);
 
   bool shown_ = false;
+  // The program is ending: the windows close without another question or save.
+  bool leaving_ = false;
+  // A first run: the first-run message waits for the window to be painted.
+  bool firstRunPending_ = false;
   // The receipt counter has been brought past the numbers already in the extract file.
   bool extractNumbered_ = false;
   // The receipt-table row shown in the detail panes; 0 when they are empty.

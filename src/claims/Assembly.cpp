@@ -222,13 +222,15 @@ void ReceiptAssembler::Groups::Write(QByteArrayView section, QByteArrayView key)
 }
 
 namespace {
-// The kinds of extract line a receipt is assembled from, by their second field.
+// The kinds of extract line a receipt is assembled from, by their second field. The reader
+// writes CZ and KI in upper case, but a TK line is the record as read: its kind may be in
+// either letter case.
 enum LineKind : char { kOtherLine, kCzLine, kKiLine, kTkLine };
 LineKind KindOf(QByteArrayView type) {
   if (type.size() != 2) return kOtherLine;
   if (type[0] == 'C' && type[1] == 'Z') return kCzLine;
   if (type[0] == 'K' && type[1] == 'I') return kKiLine;
-  if (type[0] == 'T' && type[1] == 'K') return kTkLine;
+  if ((type[0] == 'T' || type[0] == 't') && (type[1] == 'K' || type[1] == 'k')) return kTkLine;
   return kOtherLine;
 }
 }  // namespace

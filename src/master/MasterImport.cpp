@@ -1,6 +1,34 @@
 #include "master/MasterImport.h"
 
+#include <vector>
+
+#include "store/TextHelpers.h"
+#include "tables/CommaText.h"
+#include "tables/TextFile.h"
+
 namespace master {
+
+namespace {
+// Position of the dispensing-act code in an m.csv line.
+constexpr int kCodePosition = 2;
+}  // namespace
+
+bool LoadImportTable(const QString& path, tables::StringTable& importTable) {
+  std::vector<QStringList> rows;
+  tables::TextReader reader(path);
+  QString line;
+  QStringList fields;
+  while (!reader.AtEnd()) {
+    reader.ReadLine(line);
+    tables::SplitCsvFields(line, fields);
+    if (store::IsBlank(fields.value(kCodePosition))) continue;
+    rows.push_back(fields);
+  }
+  if (rows.empty()) return false;
+  importTable.Reset(0, 0, int(rows.front().size()), int(rows.size()));
+  for (size_t row = 0; row < rows.size(); ++row) importTable.SetRow(int(row), std::move(rows[row]));
+  return true;
+}
 
 QString MasterHeader() {
   return QStringLiteral(

@@ -20,6 +20,13 @@ inline constexpr int kKanaPosition = 6;
 // Columns of the master table: the eight fields and an always empty keyword column.
 inline constexpr int kMasterColumns = 9;
 
+// Loads m.csv into the import table, one row a dispensing act: every line, the first
+// included, is split by the CSV field rules; a line whose code (position 2) is empty or only
+// spaces is no dispensing act and is left out (a blank line, an extra line end). The column
+// count is that of the first line kept. Returns false, leaving the table as it was, when no
+// line holds a code. Throws the reader's file errors, the table then unchanged too.
+bool LoadImportTable(const QString& path, tables::StringTable& importTable);
+
 // Comma text of the master table's heading row.
 QString MasterHeader();
 

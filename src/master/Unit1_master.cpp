@@ -2,12 +2,19 @@
 #include "app/Unit1.h"
 #include "master/MasterImport.h"
 #include "store/Paths.h"
+#include "tables/AppError.h"
 #include "tables/Compare.h"
 
 void TForm1::Button2Click() {
   OpenDialog1.Filter = QStringLiteral("m.csv|m.csv");
   if (!OpenDialog1.Execute()) return;
-  LoadTable(0, OpenDialog1.FileName);
+  if (!master::LoadImportTable(OpenDialog1.FileName, SG[0])) {
+    // Nothing to import: the master loaded before stays.
+    ui::Dialogs().ShowMessage(QStringLiteral("ファイル %1 に調剤行為がありません。")
+                                  .arg(tables::DisplayPath(OpenDialog1.FileName)));
+    return;
+  }
+  Grid(0)->Sync();
 
   // Whole sort lines are compared, so rows with the same kana name follow the text of their
   // row numbers ("10" before "9").

@@ -20,11 +20,13 @@
 #include "tables/AppError.h"
 #include "ui/Fonts.h"
 #include "ui/Guard.h"
+#include "ui/PlainText.h"
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent) {
   setupUi(this);
   ui::ApplyWindowFont(this, 11);
   setWindowIcon(QIcon(QStringLiteral(":/tremoa-256.png")));
+  ui::ShowLabelsAsPlainText(this);
   PageControl1->setCurrentIndex(0);
   WireEvents();
 }
@@ -38,27 +40,21 @@ QPrinter& TForm2::Printer() {
 
 QString TForm2::MemoPath() const { return Label1->text() + QStringLiteral("メモ.rtf"); }
 
-template <class Sender, class Signal>
-void TForm2::On(Sender* sender, Signal signal, void (TForm2::*handler)()) {
-  connect(sender, signal, this,
-          [this, handler] { ui::RunGuarded([this, handler] { (this->*handler)(); }); });
-}
-
 void TForm2::WireEvents() {
-  On(Button1, &QPushButton::clicked, &TForm2::Button1Click);
-  On(Button2, &QPushButton::clicked, &TForm2::Button2Click);
-  On(Button3, &QPushButton::clicked, &TForm2::Button3Click);
-  On(Button4, &QPushButton::clicked, &TForm2::Button4Click);
-  On(Button5, &QPushButton::clicked, &TForm2::Button5Click);
-  On(Button6, &QPushButton::clicked, &TForm2::Button6Click);
-  On(Button7, &QPushButton::clicked, &TForm2::Button7Click);
+  ui::Connect(this, Button1, &QPushButton::clicked, &TForm2::Button1Click);
+  ui::Connect(this, Button2, &QPushButton::clicked, &TForm2::Button2Click);
+  ui::Connect(this, Button3, &QPushButton::clicked, &TForm2::Button3Click);
+  ui::Connect(this, Button4, &QPushButton::clicked, &TForm2::Button4Click);
+  ui::Connect(this, Button5, &QPushButton::clicked, &TForm2::Button5Click);
+  ui::Connect(this, Button6, &QPushButton::clicked, &TForm2::Button6Click);
+  ui::Connect(this, Button7, &QPushButton::clicked, &TForm2::Button7Click);
 }
 
 void TForm2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A window restored from the task bar is not shown anew.
   if (event->spontaneous()) return;
-  ui::RunGuarded([this] { FormShow(); });
+  ui::RunGuarded(this, [this] { FormShow(); });
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
@@ -69,7 +65,7 @@ void TForm2::closeEvent(QCloseEvent* event) {
   // The close box does what メモを閉じる does, so typed edits are never dropped; a failed save
   // keeps the window open.
   bool stored = false;
-  ui::RunGuarded([this, &stored] {
+  ui::RunGuarded(this, [this, &stored] {
     StoreMemo();
     stored = true;
   });

@@ -39,8 +39,6 @@ class TForm2 : public QWidget, public Ui::TForm2 {
 
  private:
   void WireEvents();
-  template <class Sender, class Signal>
-  void On(Sender* sender, Signal signal, void (TForm2::*handler)());
 
   // Saves the box to the memo file, or deletes the file when the box is empty.
   void StoreMemo();

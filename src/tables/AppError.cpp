@@ -27,7 +27,7 @@ AppError FileCreateError(const QString& path) {
 }
 
 AppError ConversionError(const QString& text) {
-  return AppError(QStringLiteral("''%1'' は整数ではありません").arg(text));
+  return AppError(QStringLiteral("'%1' は整数ではありません").arg(text));
 }
 
 }  // namespace tables

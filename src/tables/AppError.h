@@ -24,7 +24,7 @@ AppError FileOpenError(const QString& path);
 AppError FileReadError(const QString& path);
 AppError FileWriteError(const QString& path);
 AppError FileCreateError(const QString& path);
-// "''%s'' は整数ではありません": a text that should have been a whole number.
+// "'%s' は整数ではありません": a text that should have been a whole number.
 AppError ConversionError(const QString& text);
 
 // Shows a path as the user knows it: the native separators of the platform.

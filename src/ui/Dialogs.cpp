@@ -12,15 +12,37 @@ namespace ui {
 namespace {
 QtDialogs defaultDialogs;
 DialogSeam* current = &defaultDialogs;
+QWidget* owner = nullptr;
 
-QWidget* ParentWindow() { return QApplication::activeWindow(); }
+QWidget* ParentWindow() { return DialogParent(); }
 
 QString Title() { return QStringLiteral("トレモア"); }
+
+// A message box that shows its text as it is.
+QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(icon, Title(), text, buttons, ParentWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
 }  // namespace
 
 DialogSeam& Dialogs() { return *current; }
 
 void SetDialogs(DialogSeam* seam) { current = seam ? seam : &defaultDialogs; }
+
+DialogOwner::DialogOwner(QWidget* window) : previous_(owner) {
+  if (window) owner = window->window();
+}
+
+DialogOwner::~DialogOwner() { owner = previous_; }
+
+QWidget* DialogParent() {
+  if (owner && owner->isVisible()) return owner;
+  return QApplication::activeWindow();
+}
 
 QString QtFilter(const QString& filter) {
   const QStringList parts = filter.split(u'|');
@@ -40,16 +62,16 @@ QString QtFilter(const QString& filter) {
 }
 
 void QtDialogs::ShowMessage(const QString& text) {
-  QMessageBox::information(ParentWindow(), Title(), text);
+  ShowBox(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtDialogs::ShowError(const QString& text) {
-  QMessageBox::critical(ParentWindow(), Title(), text);
+  ShowBox(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtDialogs::Confirm(const QString& text) {
-  return QMessageBox::question(ParentWindow(), Title(), text, QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::Yes) == QMessageBox::Yes;
+  return ShowBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogs::OpenFile(const FileRequest& request) {

@@ -42,7 +42,24 @@ DialogSeam& Dialogs();
 // Installs a seam (tests); nullptr restores the default.
 void SetDialogs(DialogSeam* seam);
 
-// The default seam: Qt's message boxes and file dialogs, QDesktopServices.
+// While it lives, the dialogs shown have the window as their parent (the guard sets it for the
+// handler it runs). Without one, the active window is the parent.
+class DialogOwner {
+ public:
+  explicit DialogOwner(QWidget* window);
+  ~DialogOwner();
+  DialogOwner(const DialogOwner&) = delete;
+  DialogOwner& operator=(const DialogOwner&) = delete;
+
+ private:
+  QWidget* previous_;
+};
+// The parent the dialogs shown now take.
+QWidget* DialogParent();
+
+// The default seam: Qt's message boxes and file dialogs, QDesktopServices. A message box shows
+// its text as plain text (data from files and from the user is never read as markup): a
+// message has no icon, an error the error icon, a question the question icon.
 class QtDialogs : public DialogSeam {
  public:
   void ShowMessage(const QString& text) override;

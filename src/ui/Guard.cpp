@@ -8,7 +8,9 @@
 
 namespace ui {
 
-void RunGuarded(const std::function<void()>& handler, const std::function<void()>& after) {
+void RunGuarded(QWidget* window, const std::function<void()>& handler,
+                const std::function<void()>& after) {
+  const DialogOwner owner(window);
   QString message;
   try {
     handler();

@@ -93,10 +93,13 @@ int HexValue(uchar c) {
   return -1;
 }
 
-// The code page of a Windows character set number; 0 for the document's own code page.
+// The code page of a Windows character set number; 0 when the set names none (the default
+// set, 1), so the document's own code page applies. ANSI (0) is code page 1252 also inside a
+// \ansicpg932 document, as the Windows control and LibreOffice read it: a Latin font's
+// "café" is \'e9 there.
 int CharsetCodePage(int charset) {
   static constexpr std::pair<int, int> kCodePages[] = {
-      {2, 1252},  // symbol fonts
+      {0, 1252},  {2, 1252},  // ANSI and symbol fonts
       {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950},
       {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
       {204, 1251}, {222, 874},  {238, 1250}, {255, 437}};
@@ -269,6 +272,10 @@ class Reader {
     }
     FlushText();
     cursor_.endEditBlock();
+    // The Windows control ends every document with a paragraph mark, and saves an empty memo
+    // as that mark alone: such a document is empty, not one empty line.
+    QTextDocument& document = *cursor_.document();
+    if (document.blockCount() == 2 && document.characterCount() == 2) document.clear();
   }
 
  private:

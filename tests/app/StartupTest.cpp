@@ -34,7 +34,14 @@ QByteArray Ini(const QString& pharmacy) {
 class StartupTest : public WindowTest {};
 
 TEST_F(StartupTest, FirstRunCreatesTheWorkFolderAndAnEmptyMemoAndOpensSettings) {
-  Start();
+  Create();
+  form1->show();
+  // The message waits for the window: it stands over the main window once that is painted.
+  EXPECT_TRUE(dialogs.Shown().empty());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+  QTRY_COMPARE(dialogs.Shown().size(), size_t(1));
+  EXPECT_EQ(dialogs.Shown()[0].parent, form1.get());
+  EXPECT_TRUE(dialogs.Shown()[0].parentOnScreen);
   EXPECT_TRUE(QFileInfo(folder.PathOf(QStringLiteral("作業用"))).isDir());
   EXPECT_EQ(folder.Mode(QStringLiteral("作業用")), 0700);
   EXPECT_TRUE(folder.Exists(QStringLiteral("メモ.rtf")));

@@ -438,7 +438,7 @@ TEST(DetailTest, RowNumberAndPanes) {
     checks::ReceiptRowOf(patients, 1);
     ADD_FAILURE() << "a blank patient list has no row number";
   } catch (const tables::AppError& error) {
-    EXPECT_EQ(error.Message(), u"'''' は整数ではありません"_s);
+    EXPECT_EQ(error.Message(), u"'' は整数ではありません"_s);
   }
   patients.Reset(0, 0, 3, 2);
   patients.SetRow(1, {u"患者Ａ"_s, u"S45.01.01"_s, u"12"_s});

@@ -255,7 +255,7 @@ TEST_F(ChecksWindowTest, AClickOnAPatientListWithoutResultShowsTheConversionErro
   OpenCheckPage();
   dialogs.AllowErrors();
   ClickPatient(1);
-  EXPECT_EQ(dialogs.Errors(), QStringList{u"'''' は整数ではありません"_s});
+  EXPECT_EQ(dialogs.Errors(), QStringList{u"'' は整数ではありません"_s});
   EXPECT_TRUE(PanesEmpty());
 }
 
@@ -398,6 +398,34 @@ TEST_F(ChecksWindowTest, DetailByDayAndShowAll) {
   ClickDay(1);
   EXPECT_TRUE(dialogs.Shown().empty());
   Screenshot(u"check-detail"_s);
+}
+
+// A name, an institution or a pharmacy that looks like markup is shown as it is written.
+TEST_F(ChecksWindowTest, DataThatLooksLikeMarkupIsShownAsWritten) {
+  folder.Write(u"作業用/mcsv.txt"_s, kMaster);
+  folder.Write(u"作業用/System.ini"_s, kSettings);
+  Start();
+  QByteArray month = Record("YK", {{1, u"1"_s}, {5, u"<u>薬局</u>"_s}, {6, u"50610"_s}}, 12);
+  month += Re(u"<b>山田</b>"_s, u"3450101"_s, u"<i>病院</i>"_s);
+  month += Cz(u"05"_s, u"421000010"_s, {u"431010000"_s});
+  folder.Write(u"RECEIPTY.CYO"_s, month);
+  dialogs.ChooseFile(folder.PathOf(u"RECEIPTY.CYO"_s));
+  Button(u"Button3"_s)->click();
+  dialogs.AnswerYes();
+  Button(u"Button5"_s)->click();
+  Button(u"Button8"_s)->click();
+  TickByUser(0);
+  Button(u"Button9"_s)->click();
+  ClickPatient(1);
+  const QStringList expected = {u"<u>薬局</u>"_s, u"<i>病院</i>"_s, u"<b>山田</b> (S45.01.01)"_s};
+  int n = 0;
+  for (const char* name : {"Label1", "Label12", "Label13"}) {
+    QLabel* label = Control<QLabel>(QString::fromLatin1(name));
+    EXPECT_EQ(label->text(), expected[n++]) << name;
+    // As written, the tags take their room; read as markup they would vanish.
+    EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(label->text()))
+        << name;
+  }
 }
 
 }  // namespace

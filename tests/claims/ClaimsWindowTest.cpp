@@ -237,6 +237,25 @@ TEST_F(ClaimsWindowTest, MonthOfOnlyYkRecordsCompletesWithNoReceipts) {
   EXPECT_EQ(folder.Read(kReceipts).count("\r\n"), 1);
 }
 
+TEST_F(ClaimsWindowTest, RecordTypesInAnyLetterCaseReachTheReceiptTable) {
+  StartProgram();
+  // Every record of the receipt written in lower case, the summary lines too.
+  const QByteArray claims = Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) +
+                      Record("re", {{3, u"42405"_qs}, {4, u"患者１"_qs}, {6, u"3450101"_qs}}, 13) +
+                      Record("cz", {{3, u"05"_qs}, {9, u"A100"_qs}, {16, u"B201"_qs}}, 46) +
+                      Record("tk", {{1, u"1"_qs}, {2, u"一包化"_qs}}, 3) +
+                      Record("Tk", {{1, u"2"_qs}, {2, u"嚥下"_qs}}, 3) +
+                      Record("ki", {{2, u"1"_qs}, {4, u"K001"_qs}}, 83);
+  Read(QStringLiteral("a.CYO"), claims);
+  EXPECT_TRUE(folder.Read(kExtract).contains(Sjis(u"1,tk,1,一包化\r\n1,Tk,2,嚥下"_qs)));
+  Complete();
+  ASSERT_EQ(form1->SG[6].RowCount(), 2);
+  EXPECT_EQ(form1->SG[6].Row(1).mid(5),
+            (QStringList{u"05"_qs, u"05:A100"_qs, u"05:B201"_qs, u"05:K001"_qs, {}, {}, {},
+                         u"一包化|嚥下"_qs}));
+  EXPECT_TRUE(folder.Read(kReceipts).contains(Sjis(u"\"一包化|嚥下\"\r\n"_qs)));
+}
+
 TEST_F(ClaimsWindowTest, BadDataStopsCompletionAndWritesNothing) {
   StartProgram();
   Read(QStringLiteral("a.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) + Receipt(1) +

@@ -168,11 +168,11 @@ TEST_F(MasterWindowTest, OpenDialogSharesItsFileNameAndCancellingChangesNothing)
   EXPECT_EQ(dialogs.Shown()[0].fileName, folder.PathOf(QStringLiteral("RECEIPTY.CYO")));
 }
 
-TEST_F(MasterWindowTest, AnyFileNamedMCsvGivesADefinedMaster) {
+TEST_F(MasterWindowTest, AnyFileNamedMCsvGivesADefinedMasterOrIsRefused) {
   struct Case {
     const char* what;
     QByteArray bytes;
-    int rows;  // master rows, heading included
+    int rows;  // master rows, heading included; 0: refused, the master before stays
   };
   QByteArray big;
   const QByteArray line = MasterCsv({Act("450000870", "一包化加算", "ｲｯﾎﾟｳｶｶｻﾝ")});
@@ -180,23 +180,68 @@ TEST_F(MasterWindowTest, AnyFileNamedMCsvGivesADefinedMaster) {
   const int bigLines = int(big.size() / line.size());
   const std::vector<Case> cases = {
       {"not a master: three fields a line", "a,b,c\r\nd,e,f\r\n", 3},
-      {"invalid bytes", QByteArray::fromHex("81202cff2c80a00d0a82"), 3},
-      {"empty file", QByteArray(), 2},
-      {"one line of 10 MB", QByteArray(10 * 1024 * 1024, 'x'), 2},
+      // The second line is one field: it holds no code.
+      {"invalid bytes", QByteArray::fromHex("81202cff2c80a00d0a82"), 2},
+      {"empty file", QByteArray(), 0},
+      {"blank lines only", "\r\n\r\n  ,  ,  \r\n", 0},
+      {"one line of 10 MB", QByteArray(10 * 1024 * 1024, 'x'), 0},
       {"10 MB of master lines", big, bigLines + 1},
   };
   Start();
+  Import(MasterCsv({Act("410000110", "調剤基本料１", "ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1")}), QStringLiteral("first"));
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const auto rowsBefore = MasterRows();
+    const QByteArray mcsvBefore = folder.Read(kMcsv);
     dialogs.ClearRecord();
-    Import(c.bytes, QStringLiteral("case%1").arg(n++));
+    const QString name = QStringLiteral("case%1").arg(n++);
+    Import(c.bytes, name);
+    if (c.rows == 0) {
+      EXPECT_EQ(dialogs.Messages(),
+                QStringList{QStringLiteral("ファイル %1 に調剤行為がありません。")
+                                .arg(folder.PathOf(name + QStringLiteral("/m.csv")))});
+      EXPECT_EQ(MasterRows(), rowsBefore);
+      EXPECT_EQ(folder.Read(kMcsv), mcsvBefore);
+      continue;
+    }
     EXPECT_EQ(dialogs.Messages(), QStringList{kDone});
     EXPECT_EQ(form1->SG[1].RowCount(), c.rows);
     EXPECT_EQ(form1->SG[1].ColCount(), 9);
     EXPECT_EQ(folder.Read(kMcsv).count("\r\n"), c.rows);
     EXPECT_EQ(form1->SG[5].RowCount(), c.rows);
   }
+}
+
+TEST_F(MasterWindowTest, BlankLinesAreNoActsAndTheFirstLineKeepsItsSpaces) {
+  Start();
+  // The first line's name holds a half-width space outside quotes; blank lines stand between
+  // the acts and at the end, and one line's code is only spaces.
+  QString first = testing_support::MasterLine(Act("450000870", "一包化加算", "ｲｯﾎﾟｳｶｶｻﾝ"));
+  first.replace(QStringLiteral("\"一包化加算\""), QStringLiteral("一包化 加算"));
+  const QString second = testing_support::MasterLine(Act("410000110", "調剤基本料１", "ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1"));
+  QString spaces = testing_support::MasterLine(Act("   ", "空白", "ｸｳﾊｸ"));
+  Import(Sjis(first + QStringLiteral("\r\n\r\n") + spaces + QStringLiteral("\r\n") + second +
+              QStringLiteral("\r\n\r\n")));
+  EXPECT_EQ(form1->SG[0].RowCount(), 2);
+  EXPECT_EQ(form1->SG[0].ColCount(), 65);
+  const auto rows = MasterRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].mid(0, 4), (QStringList{QStringLiteral("450000870"), QStringLiteral("一包化 加算"),
+                                            QStringLiteral("ｲｯﾎﾟｳｶｶｻﾝ"), QStringLiteral("34")}));
+  EXPECT_EQ(rows[2][0], QStringLiteral("410000110"));
+  EXPECT_EQ(folder.Read(kMcsv).count("\r\n"), 3);
+
+  // The next start finds a master: no first-run message, and the settings table begins with
+  // the first act.
+  form2.reset();
+  form1.reset();
+  dialogs.ClearRecord();
+  Start();
+  EXPECT_TRUE(dialogs.Messages().isEmpty());
+  Control<QPushButton>(QStringLiteral("Button16"))->click();
+  EXPECT_EQ(SettingsCodes().mid(1),
+            (QStringList{QStringLiteral("450000870"), QStringLiteral("410000110")}));
 }
 
 TEST_F(MasterWindowTest, ShortFileKeepsWhatStandsAtTheEightPositions) {

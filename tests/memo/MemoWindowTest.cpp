@@ -2,6 +2,8 @@
 #include <sys/resource.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -16,7 +18,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTimer>
 #include <csignal>
+#include <functional>
 
 #include "../claims/ClaimsRecords.h"
 #include "memo/MemoEntry.h"
@@ -136,6 +140,14 @@ class MemoWindowTest : public testing_support::WindowTest {
     form2->RichEdit1->moveCursor(QTextCursor::End);
     form2->RichEdit1->insertPlainText(text);
   }
+  // The windows gone and the program folder as new, for the next start.
+  void CloseAndForget() {
+    form2.reset();
+    form1.reset();
+    QDir(folder.PathOf(u"作業用"_s)).removeRecursively();
+    QFile::remove(folder.PathOf(kMemo));
+    dialogs.ClearRecord();
+  }
 };
 
 const QStringList kFirstDetail = {u"-------- 2024/11/01_09:05:07 --------"_s,
@@ -198,6 +210,19 @@ TEST_F(MemoWindowTest, AfterATextSearchBothEntriesNameTheSearchText) {
   expected << u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s << u"《検索文字》 嚥下 困難"_s
            << u"山田　花子 (S45.01.23)"_s << u""_s << u""_s;
   EXPECT_EQ(MemoFileLines(), expected);
+}
+
+TEST_F(MemoWindowTest, APastedSearchTextIsOneLineInTheMemo) {
+  StartProgram();
+  form1->Edit3->setFocus();
+  QApplication::clipboard()->setText(u"嚥下\r\n困難\t"_s);
+  QTest::keySequence(form1->Edit3, QKeySequence::Paste);
+  EXPECT_EQ(form1->Edit3->text(), u"嚥下困難"_s);
+  Click(form1->Button19);
+  Click(form1->Button20);
+  EXPECT_EQ(MemoFileLines(), (QStringList{u"--（患者一覧）-- 2024/11/01_09:05:07 --------"_s,
+                                          u"《検索文字》嚥下困難"_s, u"山田　花子 (S45.01.23)"_s,
+                                          u""_s, u""_s}));
 }
 
 TEST_F(MemoWindowTest, AfterAnExtractionTheListEntryNamesTheTickedAdditions) {
@@ -564,6 +589,95 @@ TEST_F(MemoWindowTest, AFailedSaveKeepsTheOldMemoAndTheWindow) {
   const QString error = tables::FileWriteError(folder.PathOf(kMemo)).Message();
   EXPECT_EQ(dialogs.Errors(), (QStringList{error, error}));
   EXPECT_EQ(BoxLines().size(), 201);
+}
+
+// --- Leaving the program with the memo window open -----------------------------------------
+
+// Runs the event loop with the action, until the program ends or for at most a second;
+// true when the program ended.
+bool ProgramEnds(const std::function<void()>& action) {
+  QTimer::singleShot(0, action);
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  watchdog.start(1000);
+  return QCoreApplication::exec() == 0;
+}
+
+struct WayOut {
+  const char* what;
+  std::function<void(TForm1&)> leave;
+};
+
+const WayOut kWaysOut[] = {
+    {"プログラム終了", [](TForm1& form) { form.Button1->click(); }},
+    {"the title-bar close", [](TForm1& form) { form.close(); }},
+};
+
+TEST_F(MemoWindowTest, LeavingTheProgramSavesTheMemoWindowFirst) {
+  for (const WayOut& way : kWaysOut) {
+    SCOPED_TRACE(way.what);
+    StartProgram();
+    folder.Write(kMemo, "{\\rtf1 saved\\par}");
+    Click(form1->Button15);
+    Type(u"終了前の編集"_s);
+    EXPECT_TRUE(ProgramEnds([&] { way.leave(*form1); }));
+    EXPECT_EQ(MemoFileLines(), (QStringList{u"saved"_s, u"終了前の編集"_s}));
+    EXPECT_TRUE(dialogs.Errors().isEmpty());
+    CloseAndForget();
+  }
+}
+
+TEST_F(MemoWindowTest, AMemoThatCannotBeSavedKeepsTheProgramOpenWithEverythingTyped) {
+  for (const WayOut& way : kWaysOut) {
+    SCOPED_TRACE(way.what);
+    StartProgram();
+    folder.Write(kMemo, "{\\rtf1 saved\\par}");
+    Click(form1->Button15);
+    Type(u"保存できない編集"_s);
+    // A folder where the memo file was: the memo cannot be replaced.
+    ASSERT_TRUE(QFile::remove(folder.PathOf(kMemo)));
+    ASSERT_TRUE(QDir().mkpath(folder.PathOf(kMemo)));
+    dialogs.AllowErrors();
+    dialogs.ClearRecord();
+
+    EXPECT_FALSE(ProgramEnds([&] { way.leave(*form1); }));
+    EXPECT_EQ(dialogs.Errors(), QStringList{tables::FileWriteError(folder.PathOf(kMemo)).Message()});
+    EXPECT_TRUE(form1->isVisible());
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_EQ(BoxLines(), (QStringList{u"saved"_s, u"保存できない編集"_s}));
+
+    // Once the memo can be saved, the same way out ends the program with the text kept.
+    ASSERT_TRUE(QDir(folder.PathOf(kMemo)).removeRecursively());
+    EXPECT_TRUE(ProgramEnds([&] { way.leave(*form1); }));
+    EXPECT_EQ(MemoFileLines(), (QStringList{u"saved"_s, u"保存できない編集"_s}));
+    CloseAndForget();
+  }
+}
+
+// --- Memo files other programs wrote ---------------------------------------------------------
+
+TEST_F(MemoWindowTest, MemoFilesOfOtherProgramsReadAsTheyWrote) {
+  StartProgram();
+  // A Latin font's run in a code page 932 document (as Word and WordPad write "café").
+  folder.Write(kMemo,
+               "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS UI Gothic;}"
+               "{\\f1\\fswiss\\fcharset0 Tahoma;}}\\pard\\f1 caf\\'e9\\f0\\'93\\'fa\\par\r\n}");
+  Click(form1->Button15);
+  EXPECT_EQ(BoxLines(), QStringList{u"café日"_s});
+  Click(form2->Button1);
+  EXPECT_EQ(MemoFileLines(), QStringList{u"café日"_s});
+
+  // The Windows control's empty memo: the first entry starts the memo, no blank line first.
+  folder.Write(kMemo,
+               "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS UI Gothic;}}\r\n"
+               "\\viewkind4\\uc1\\pard\\f0\\fs18\\lang1041\\par\r\n}\r\n");
+  Click(form1->Button15);
+  EXPECT_TRUE(form2->RichEdit1->PlainText().isEmpty());
+  Click(form2->Button1);
+  ShowFirstPatient();
+  Click(form1->Button13);
+  EXPECT_EQ(MemoFileLines(), kFirstDetail);
 }
 
 // --- Printing --------------------------------------------------------------------------------

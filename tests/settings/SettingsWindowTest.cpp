@@ -1,5 +1,7 @@
 // The check settings page, driven through the real window: the grid, the keyword box, the
 // buttons, System.ini and Label35.
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -361,6 +363,32 @@ TEST_F(SettingsWindowTest, KeywordWithACommaSurvivesSaveAndReload) {
   EXPECT_EQ(Choice(3), QStringLiteral("する|粉砕"));
   ClickCell(2, 1);
   EXPECT_EQ(Edit1()->text(), QStringLiteral("嚥下,困難"));
+}
+
+TEST_F(SettingsWindowTest, APastedLineBreakNeverSplitsTheSavedKeywords) {
+  OpenPage();
+  ClickCell(2, 1);
+  Edit1()->clear();
+  Edit1()->setFocus();
+  QApplication::clipboard()->setText(QStringLiteral("嚥下\r\n困難\t"));
+  QTest::keySequence(Edit1(), QKeySequence::Paste);
+  EXPECT_EQ(Edit1()->text(), QStringLiteral("嚥下困難"));
+  Click("Button22");
+  ClickCell(3, 1);
+  Type(QStringLiteral("粉砕"));
+  Click("Button22");
+  Click("Button6");
+  const QString keywords = QStringLiteral("430004770/嚥下困難,410000110/粉砕");
+  EXPECT_EQ(folder.Read(kIni), Ini(QStringLiteral("430004770,410000110"), keywords));
+
+  // Every pair comes back after a restart.
+  form2.reset();
+  form1.reset();
+  dialogs.ClearRecord();
+  OpenPage();
+  EXPECT_EQ(Text("Label35"), keywords);
+  EXPECT_EQ(Choice(2), QStringLiteral("する|嚥下困難"));
+  EXPECT_EQ(Choice(3), QStringLiteral("する|粉砕"));
 }
 
 TEST_F(SettingsWindowTest, EmptyMasterTableIsReloadedFromMcsvWhenThereIsOne) {

@@ -76,10 +76,10 @@ TEST(TextHelpers, FormatBirthDate) {
 }
 
 TEST(TextHelpers, FormatBirthDateOfATextThatIsNoNumber) {
-  EXPECT_EQ(ErrorOf([] { FormatBirthDate(U("S450123")); }), U("''S'' は整数ではありません"));
-  EXPECT_EQ(ErrorOf([] { FormatBirthDate(U(" 450123")); }), U("'' '' は整数ではありません"));
-  EXPECT_EQ(ErrorOf([] { FormatBirthDate(U("３450123")); }), U("''３'' は整数ではありません"));
-  EXPECT_EQ(ErrorOf([] { FormatBirthDate(QString()); }), U("'''' は整数ではありません"));
+  EXPECT_EQ(ErrorOf([] { FormatBirthDate(U("S450123")); }), U("'S' は整数ではありません"));
+  EXPECT_EQ(ErrorOf([] { FormatBirthDate(U(" 450123")); }), U("' ' は整数ではありません"));
+  EXPECT_EQ(ErrorOf([] { FormatBirthDate(U("３450123")); }), U("'３' は整数ではありません"));
+  EXPECT_EQ(ErrorOf([] { FormatBirthDate(QString()); }), U("'' は整数ではありません"));
 }
 
 TEST(TextHelpers, TimeStampFromTheClock) {
@@ -112,5 +112,5 @@ TEST(TextHelpers, ToInt) {
   for (const Case& c : good) EXPECT_EQ(ToInt(U(c.text)), c.value) << c.text;
   for (const char* bad :
        {"", " ", "-", "1 2", "1.5", "0x10", "$10", "１２", "2147483648", "-2147483649", "12a"})
-    EXPECT_EQ(ErrorOf([&] { ToInt(U(bad)); }), U("''%1'' は整数ではありません").arg(U(bad))) << bad;
+    EXPECT_EQ(ErrorOf([&] { ToInt(U(bad)); }), U("'%1' は整数ではありません").arg(U(bad))) << bad;
 }

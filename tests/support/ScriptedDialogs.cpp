@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <QWindow>
 #include <stdexcept>
 
 namespace testing_support {
@@ -15,6 +17,13 @@ namespace {
 }  // namespace
 
 ScriptedDialogs::ScriptedDialogs() { ui::SetDialogs(this); }
+
+void ScriptedDialogs::Record(ShownDialog::Kind kind, const QString& text, const QString& fileName) {
+  QWidget* parent = ui::DialogParent();
+  const bool onScreen = parent && parent->isVisible() && parent->windowHandle() &&
+                        parent->windowHandle()->isExposed();
+  shown_.push_back({kind, text, fileName, parent, onScreen});
+}
 
 ScriptedDialogs::~ScriptedDialogs() { ui::SetDialogs(nullptr); }
 
@@ -54,16 +63,16 @@ QString ScriptedDialogs::LastMessage() const {
 }
 
 void ScriptedDialogs::ShowMessage(const QString& text) {
-  shown_.push_back({ShownDialog::Kind::Message, text, {}});
+  Record(ShownDialog::Kind::Message, text);
 }
 
 void ScriptedDialogs::ShowError(const QString& text) {
-  shown_.push_back({ShownDialog::Kind::Error, text, {}});
+  Record(ShownDialog::Kind::Error, text);
   if (!allowErrors_) ADD_FAILURE() << "error shown: " << text.toStdString();
 }
 
 bool ScriptedDialogs::Confirm(const QString& text) {
-  shown_.push_back({ShownDialog::Kind::Confirm, text, {}});
+  Record(ShownDialog::Kind::Confirm, text);
   if (confirms_.empty()) Unscripted("question " + text.toStdString());
   const bool yes = confirms_.front();
   confirms_.pop_front();
@@ -78,17 +87,17 @@ std::optional<QString> ScriptedDialogs::NextFile(const char* what, const QString
 }
 
 std::optional<QString> ScriptedDialogs::OpenFile(const ui::FileRequest& request) {
-  shown_.push_back({ShownDialog::Kind::OpenFile, request.filter, request.fileName});
+  Record(ShownDialog::Kind::OpenFile, request.filter, request.fileName);
   return NextFile("open dialog", request.filter);
 }
 
 std::optional<QString> ScriptedDialogs::SaveFile(const ui::FileRequest& request) {
-  shown_.push_back({ShownDialog::Kind::SaveFile, request.filter, request.fileName});
+  Record(ShownDialog::Kind::SaveFile, request.filter, request.fileName);
   return NextFile("save dialog", request.filter);
 }
 
 bool ScriptedDialogs::PrinterSetup(QPrinter&) {
-  shown_.push_back({ShownDialog::Kind::PrinterSetup, {}, {}});
+  Record(ShownDialog::Kind::PrinterSetup, {});
   if (printers_.empty()) Unscripted("printer set-up");
   const bool accept = printers_.front();
   printers_.pop_front();
@@ -96,7 +105,7 @@ bool ScriptedDialogs::PrinterSetup(QPrinter&) {
 }
 
 bool ScriptedDialogs::OpenUrl(const QUrl& url) {
-  shown_.push_back({ShownDialog::Kind::OpenUrl, url.toString(), {}});
+  Record(ShownDialog::Kind::OpenUrl, url.toString());
   return true;
 }
 

@@ -16,6 +16,8 @@ struct ShownDialog {
   Kind kind;
   QString text;      // message, question, filter or address
   QString fileName;  // the name a file dialog started with
+  QWidget* parent = nullptr;   // the window the dialog stands over
+  bool parentOnScreen = false;  // ... and that window was shown and painted on the screen
 };
 
 // Answers the program's dialogs from a script and records every one. A dialog that needs an
@@ -55,6 +57,7 @@ class ScriptedDialogs : public ui::DialogSeam {
 
  private:
   std::optional<QString> NextFile(const char* what, const QString& filter);
+  void Record(ShownDialog::Kind kind, const QString& text, const QString& fileName = {});
   std::vector<ShownDialog> shown_;
   std::deque<bool> confirms_;
   std::deque<std::optional<QString>> files_;

@@ -24,6 +24,9 @@ void WindowTest::Create(const QString& filesFolder, const QString& helpFile) {
 void WindowTest::Start(const QString& filesFolder, const QString& helpFile) {
   Create(filesFolder, helpFile);
   form1->show();
+  // Start-up ends once the window is on screen (a first run's message comes then).
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+  QCoreApplication::processEvents();
 }
 
 void WindowTest::StartWithMaster(const QByteArray& mcsvBytes) {

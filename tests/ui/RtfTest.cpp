@@ -177,6 +177,18 @@ TEST(RtfReader, ReadsTheParts) {
        u"あéあ"_s},
       {"{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fnil Tahoma;}}\\f0\\'82\\'a0}", u"あ"_s},
       {"{\\rtf1\\ansi\\ansicpg1251\\'c0}", u"А"_s},
+      // A Latin font (\\fcharset0) is code page 1252 inside a code page 932 document; the
+      // font's \\cpg comes before its character set; the default set (1) takes \\ansicpg.
+      {"{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 M;}{\\f1\\fcharset0 Tahoma;}}"
+       "\\f1 caf\\'e9\\f0\\'93\\'fa}",
+       u"café日"_s},
+      {"{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128\\cpg1251 X;}{\\f1\\fcharset1 Y;}}"
+       "\\f0\\'c0\\f1\\'82\\'a0}",
+       u"Аあ"_s},
+      // The Windows control's empty memo: its final paragraph mark alone.
+      {"{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS UI Gothic;}}\r\n"
+       "\\viewkind4\\uc1\\pard\\f0\\fs18\\lang1041\\par\r\n}",
+       QString()},
       // A pair whose trail byte is 0x5C, 0x7B or 0x7D: escaped, as \'hh, or raw.
       {"{\\rtf1\\ansi\\ansicpg932 \\'95\\\\\\'8e\\'a6 \\'83\\{\\'83\\}}", u"表示 ボマ"_s},
       {"{\\rtf1\\ansi\\ansicpg932 \x95\\\x8e\xa6\x83{\x83}}", u"表示ボマ"_s},

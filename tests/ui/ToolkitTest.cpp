@@ -1,8 +1,15 @@
-// The toolkit layer: the grid over a string table, the check list, the radio group, the guard.
+// The toolkit layer: the grid over a string table, the check list, the radio group, the guard,
+// the message boxes, and what labels and single-line boxes show and take.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -11,7 +18,9 @@
 #include "support/ScriptedDialogs.h"
 #include "tables/AppError.h"
 #include "ui/CheckListBox.h"
+#include "ui/Dialogs.h"
 #include "ui/Guard.h"
+#include "ui/PlainText.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
 
@@ -148,17 +157,111 @@ TEST(RadioGroup, ClickComesOnceForEachNewChoice) {
 TEST(Guard, ShowsTheErrorKeepsWhatWasDoneAndRunsTheAfterStep) {
   testing_support::ScriptedDialogs dialogs;
   dialogs.AllowErrors();
+  QWidget window;
+  window.show();
   int done = 0;
   bool after = false;
+  QWidget* parentInside = nullptr;
   ui::RunGuarded(
+      &window,
       [&] {
         ++done;
+        parentInside = ui::DialogParent();
         throw tables::AppError(QStringLiteral("ファイル x を開けません。"));
       },
       [&] { after = true; });
   EXPECT_EQ(done, 1);
   EXPECT_TRUE(after);
   EXPECT_EQ(dialogs.Errors(), QStringList{QStringLiteral("ファイル x を開けません。")});
+  // The dialogs of a handler stand over the window whose handler runs.
+  EXPECT_EQ(parentInside, &window);
+}
+
+// What the real message box showed, read while it is open, then closed with its default
+// button (Enter).
+struct ShownBox {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  Qt::TextFormat format = Qt::AutoText;
+  QString text;
+  QWidget* parent = nullptr;
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+ShownBox ReadBoxAndPressEnter(const std::function<void()>& show) {
+  ShownBox seen;
+  bool found = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || found) return;
+    found = true;
+    seen = {box->icon(), box->textFormat(), box->text(), box->parentWidget(), box->standardButtons(),
+            box->standardButton(box->defaultButton())};
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  poll.start(10);
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  watchdog.start(10000);
+  show();
+  EXPECT_TRUE(found) << "no message box was shown";
+  return seen;
+}
+
+TEST(QtDialogs, MessageBoxesShowTheirTextAsItIsWithTheirOwnIcon) {
+  ui::QtDialogs dialogs;
+  QWidget window;
+  window.show();
+  const ui::DialogOwner owner(&window);
+  const QString data = QStringLiteral("キーワード「<b>太字</b>」をクリアします。");
+
+  const ShownBox message = ReadBoxAndPressEnter([&] { dialogs.ShowMessage(data); });
+  EXPECT_EQ(message.icon, QMessageBox::NoIcon);
+  EXPECT_EQ(message.format, Qt::PlainText);
+  EXPECT_EQ(message.text, data);
+  EXPECT_EQ(message.buttons, QMessageBox::Ok);
+  EXPECT_EQ(message.parent, &window);
+
+  const ShownBox error = ReadBoxAndPressEnter([&] { dialogs.ShowError(data); });
+  EXPECT_EQ(error.icon, QMessageBox::Critical);
+  EXPECT_EQ(error.format, Qt::PlainText);
+  EXPECT_EQ(error.text, data);
+
+  bool answer = false;
+  const ShownBox question = ReadBoxAndPressEnter([&] { answer = dialogs.Confirm(data); });
+  EXPECT_EQ(question.icon, QMessageBox::Question);
+  EXPECT_EQ(question.format, Qt::PlainText);
+  EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(answer, question.defaultButton == QMessageBox::Yes);
+}
+
+TEST(PlainText, LabelsShowMarkupAsTypedAndBoxesDropControlCharacters) {
+  QWidget window;
+  auto* label = new QLabel(&window);
+  auto* edit = new QLineEdit(&window);
+  ui::ShowLabelsAsPlainText(&window);
+  ui::KeepSingleLine(edit);
+  window.show();
+
+  // Shown as typed, the tags take their room; read as markup they would vanish.
+  label->setText(QStringLiteral("<b>山田</b>"));
+  EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(label->text()));
+
+  // Typed, inserted (as a paste does) or pasted: line breaks, tabs and the like never stay.
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("abc"));
+  edit->insert(QStringLiteral("\r\n照会\t"));
+  EXPECT_EQ(edit->text(), QStringLiteral("abc照会"));
+  EXPECT_EQ(edit->cursorPosition(), 5);
+  QApplication::clipboard()->setText(QStringLiteral("\x01重複\r\n投薬\x1f "));
+  edit->setCursorPosition(3);
+  QTest::keySequence(edit, QKeySequence::Paste);
+  EXPECT_EQ(edit->text(), QStringLiteral("abc重複投薬 照会"));
+  EXPECT_EQ(edit->cursorPosition(), 8);
 }
 
 }  // namespace
