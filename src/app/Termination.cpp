@@ -3,10 +3,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
+
+#include "app/Unit1.h"
 
 namespace app {
 
@@ -33,6 +35,13 @@ void EndOnTermination() {
     char bytes[16];
     while (::read(wakeFds[1], bytes, sizeof bytes) > 0) {
     }
+    // The main window's way out, as when it is closed (the memo window is saved first); before
+    // the main window exists, the program just ends.
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* form1 = qobject_cast<TForm1*>(window)) {
+        form1->close();
+        return;
+      }
     QCoreApplication::exit(0);
   });
   struct sigaction action = {};
