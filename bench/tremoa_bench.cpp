@@ -54,7 +54,7 @@ class BenchDialogs : public ui::DialogSeam {
     if (!expected.contains(text)) Fail(text);
   }
   void ShowError(const QString& text) override { Fail(text); }
-  bool Confirm(const QString&) override { return true; }
+  bool Confirm(const QString&, ui::DefaultAnswer) override { return true; }
   std::optional<QString> OpenFile(const ui::FileRequest&) override {
     if (files.empty()) {
       Fail(QStringLiteral("no file left for an open dialog"));

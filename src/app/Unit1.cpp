@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QScreen>
 #include <QUrl>
@@ -129,11 +130,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
   // The title-bar close, or the desktop ending the program: the same way out as プログラム終了.
   bool left = leaving_;
-  if (!left)
-    ui::RunGuarded(this, [this, &left] {
-      LeaveProgram();
-      left = true;
-    });
+  if (!left) ui::RunGuarded(this, [this, &left] { left = LeaveProgram(); });
   if (left)
     event->accept();
   else
@@ -204,19 +201,45 @@ void TForm1::paintEvent(QPaintEvent* event) {
 
 void TForm1::Button1Click() { LeaveProgram(); }
 
-void TForm1::LeaveProgram() {
+bool TForm1::LeaveProgram() {
+  // Settings changed and not saved: leaving would drop them, so ask as 戻る does; いいえ stays on
+  // the settings page.
+  if (SettingsUnsaved &&
+      !ui::Dialogs().Confirm(QStringLiteral("設定が保存されていませんが、終了しますか？"))) {
+    SelectPage(1);
+    return false;
+  }
   // The memo window's text is saved as メモを閉じる saves it; when that fails, both windows stay
   // open with everything typed, and the error is shown once.
   if (Form2 && Form2->isVisible()) Form2->Button1Click();
   leaving_ = true;
   QCoreApplication::exit(0);
+  return true;
 }
 
-void TForm1::Button21Click() { ui::Dialogs().OpenUrl(QUrl::fromLocalFile(HelpFile)); }
+void TForm1::Button21Click() {
+  // Without a program for PDF files on the desktop, say where the guide is, so that it can be
+  // opened another way.
+  const QString help = QDir::toNativeSeparators(HelpFile);
+  if (!QFileInfo(help).isFile()) {
+    ui::Dialogs().ShowMessage(QStringLiteral("説明書のファイルが見つかりません。\n") + help);
+    return;
+  }
+  if (!ui::Dialogs().OpenUrl(QUrl::fromLocalFile(help)))
+    ui::Dialogs().ShowMessage(
+        QStringLiteral("説明書（PDF）を開くプログラムが見つかりません。\n"
+                       "PDF を表示できるプログラムで、次のファイルを開いてください。\n") +
+        help);
+}
 
 namespace {
 void OpenLink(const QString& question, const QString& address) {
-  if (ui::Dialogs().Confirm(question)) ui::Dialogs().OpenUrl(QUrl(address));
+  if (!ui::Dialogs().Confirm(question)) return;
+  if (!ui::Dialogs().OpenUrl(QUrl(address)))
+    ui::Dialogs().ShowMessage(
+        QStringLiteral("ページを開くプログラム（ブラウザー）が見つかりません。\n"
+                       "次のアドレスをブラウザーに貼り付けて開いてください。\n") +
+        address);
 }
 }  // namespace
 

@@ -120,9 +120,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // Connects a control's signal to a handler that runs under the guard.
   template <class Sender, class Signal>
   void On(Sender* sender, Signal signal, void (TForm1::*handler)());
-  // Leaving the program, the one way it ends. Throws when the memo cannot be saved: the
-  // program then stays open.
-  void LeaveProgram();
+  // Leaving the program, the one way it ends: false when the user chose to stay. Throws when
+  // the memo cannot be saved: the program then stays open.
+  bool LeaveProgram();
 
   void ExtractRecord(QByteArrayView line, claims::ByteFields& fields, QByteArray& extractLine,
                      int& mismatch);

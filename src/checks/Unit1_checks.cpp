@@ -26,6 +26,23 @@ void ShowPatients(TForm1& form, const std::vector<int>& rows) {
   // The row numbers are hidden: only the name and birth date columns are fitted.
   form.Grid(kPatientList)->FitColumns(20, 2);
   form.Grid(kPatientList)->SetColWidth(2, 0);
+  // No patient is highlighted until the user picks one; the panes keep what they show.
+  form.StringGrid7->ClearCurrent();
+}
+
+// The patient list holds no result: no row to pick.
+void EmptyPatientList(TForm1& form) {
+  form.ResetTable(kPatientList, 0, 0, 2, 2);
+  form.StringGrid7->ClearCurrent();
+}
+
+// A completed month is data, one of no receipts too. Before completion or after a clear there
+// is nothing to look through, and "no patients" would read as "no problems": say so instead.
+bool NoMonthLoaded(TForm1& form) {
+  if (!form.Label3->text().isEmpty()) return false;
+  EmptyPatientList(form);
+  ui::Dialogs().ShowMessage(QStringLiteral("レセプトデータが読み込まれていません。"));
+  return true;
 }
 
 QStringList TickedCodes(const ui::CheckListBox* list) {
@@ -40,7 +57,7 @@ void TForm1::Button8Click() {
   FillAdditionList(1);
   SelectPage(2);
   Button10Click();
-  ResetTable(kPatientList, 0, 0, 2, 2);
+  EmptyPatientList(*this);
   // Choosing an item that was not chosen runs the group's click action, as the user's would.
   RadioGroup1->SetItemIndex(kListOff);
   RadioGroup2->SetItemIndex(kSelectedList);
@@ -79,7 +96,7 @@ void TForm1::RadioGroup2Click() {
 }
 
 void TForm1::CheckListBox1ClickCheck() {
-  ResetTable(kPatientList, 0, 0, 2, 2);
+  EmptyPatientList(*this);
   Button10Click();
 }
 
@@ -92,6 +109,7 @@ void TForm1::Button10Click() {
   Memo3->clear();
   Label12->clear();
   Label13->clear();
+  Label37->clear();
   detailRow_ = 0;
   detailName_.clear();
   detailBirthDate_.clear();
@@ -102,6 +120,8 @@ void TForm1::Button10Click() {
 void TForm1::Button9Click() {
   Edit3->clear();
   Label36->clear();
+  Label37->clear();
+  if (NoMonthLoaded(*this)) return;
   const QStringList codes = TickedCodes(CheckListBox1);
   if (codes.isEmpty()) {
     ui::Dialogs().ShowMessage(QStringLiteral("チェックする加算が選択されていません。"));
@@ -117,6 +137,7 @@ void TForm1::Button18Click() {
   Edit3->clear();
   Label36->clear();
   Button10Click();
+  if (NoMonthLoaded(*this)) return;
   const QStringList codes = TickedCodes(CheckListBox1);
   if (codes.isEmpty()) {
     ui::Dialogs().ShowMessage(QStringLiteral("チェックする加算が選択されていません。"));
@@ -143,6 +164,7 @@ void TForm1::Button19Click() {
   Label36->clear();
   const QString search = store::RemoveSpaces(Edit3->text());
   Button10Click();
+  if (NoMonthLoaded(*this)) return;
   if (search.isEmpty()) {
     ui::Dialogs().ShowMessage(QStringLiteral("検索文字を入力してください。"));
     return;
@@ -168,8 +190,13 @@ void TForm1::Edit3Return() {
 // Patient detail.
 
 void TForm1::StringGrid7Click() {
-  Button10Click();
   const int patient = StringGrid7->Row();
+  // The empty list (before a query, after a tick) has no patient to pick.
+  if (patient < 1 || store::IsBlank(SG[kPatientList].Cell(2, patient))) {
+    StringGrid7->ClearCurrent();
+    return;
+  }
+  Button10Click();
   const int row = checks::ReceiptRowOf(SG[kPatientList], patient);
   Label12->setText(SG[kReceipts].Cell(4, row));
   Label13->setText(checks::PatientHeading(SG[kPatientList], patient));

@@ -118,8 +118,9 @@ void TForm1::ExtractRecord(QByteArrayView line, claims::ByteFields& fields,
 }
 
 void TForm1::Button4Click() {
-  if (!ui::Dialogs().Confirm(QStringLiteral(
-          "現在読み込んであるレセプトデータを全てクリアします。よろしいですか？")))
+  if (!ui::Dialogs().Confirm(
+          QStringLiteral("現在読み込んであるレセプトデータを全てクリアします。よろしいですか？"),
+          ui::DefaultAnswer::No))
     return;
   // A file that cannot be deleted stays; the rest of the clear is done.
   QFile::remove(store::ExtractFilePath(ProgramFolder));
@@ -130,12 +131,12 @@ void TForm1::Button4Click() {
   Label3->clear();
   L_REcnt->clear();
   // No patient data stays on screen or in memory: the receipt table, the patient list and
-  // the detail panes are emptied, and the memo buffer.
+  // the detail panes are emptied.
   ResetTable(6, 0, 0, 1, 1);
   ResetTable(7, 0, 0, 2, 2);
+  StringGrid7->ClearCurrent();
   Label36->clear();
   Button10Click();
-  RichEdit1->ClearAll();
   store::IniFile ini(store::IniFilePath(ProgramFolder));
   const QString data = QStringLiteral("DATA");
   for (const char16_t* key : {u"薬局", u"請求月", u"処理日", u"件数"})

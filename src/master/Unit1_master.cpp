@@ -6,7 +6,7 @@
 #include "tables/Compare.h"
 
 void TForm1::Button2Click() {
-  OpenDialog1.Filter = QStringLiteral("m.csv|m.csv");
+  OpenDialog1.Filter = QStringLiteral("m.csv|m.csv|CSV|*.csv");
   if (!OpenDialog1.Execute()) return;
   if (!master::LoadImportTable(OpenDialog1.FileName, SG[0])) {
     // Nothing to import: the master loaded before stays.

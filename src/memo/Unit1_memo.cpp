@@ -1,6 +1,7 @@
 // Memo capture: the check page's results appended to the memo file, and the memo window opened.
 #include <QFileInfo>
 #include <QScreen>
+#include <QTextDocument>
 #include <algorithm>
 
 #include "app/Unit1.h"
@@ -19,16 +20,16 @@ void LoadMemo(ui::RichEdit* box, const QString& path) {
     box->ClearAll();
 }
 
-// Appends an entry to the memo file through the memo buffer. While the memo window is shown,
-// its box gets the entry too, so that closing the window keeps it.
+// Appends an entry to the memo file, through a document that lives for this capture only (it
+// holds patient names). While the memo window is shown, its box gets the entry too, so that
+// closing the window keeps it.
 void AppendEntry(TForm1& form, const QStringList& lines) {
   const QString path = store::MemoFilePath(form.ProgramFolder);
   const QString text = lines.join(u'\n');
-  LoadMemo(form.RichEdit1, path);
-  form.RichEdit1->AppendLines(text);
-  form.RichEdit1->SaveToFile(path);
-  // The buffer holds patient names: nothing is kept in it between captures.
-  form.RichEdit1->ClearAll();
+  QTextDocument memo;
+  if (QFileInfo::exists(path)) ui::LoadDocument(path, memo);
+  ui::AppendLines(memo, text);
+  ui::SaveDocument(memo, path);
   if (form.Form2 && form.Form2->isVisible()) form.Form2->RichEdit1->AppendLines(text);
 }
 
@@ -71,6 +72,7 @@ void TForm1::Button13Click() {
   capture.additions = Memo2->toPlainText();
   capture.summary = Memo3->toPlainText();
   AppendEntry(*this, memo::DetailEntry(capture));
+  Label37->setText(QStringLiteral("メモに追加しました"));
 }
 
 void TForm1::Button20Click() {
@@ -83,6 +85,7 @@ void TForm1::Button20Click() {
     rows.push_back({patients.Cell(0, row), patients.Cell(1, row)});
   AppendEntry(*this, memo::PatientListEntry(store::TimeStamp(), CheckListBox1->CheckedItems(),
                                             Edit3->text(), rows));
+  Label37->setText(QStringLiteral("メモに追加しました（%1人）").arg(rows.size()));
 }
 
 void TForm1::Button15Click() {

@@ -2,12 +2,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,6 +20,7 @@
 #include "memo/PageRect.h"
 #include "store/TextHelpers.h"
 #include "tables/AppError.h"
+#include "tables/TextFile.h"
 #include "ui/Fonts.h"
 #include "ui/Guard.h"
 #include "ui/PlainText.h"
@@ -118,12 +121,21 @@ void TForm2::Button4Click() {
     return;
   }
   SaveDialog1.Filter = QStringLiteral("RTFファイル|*.rtf");
-  SaveDialog1.FileName = QStringLiteral("レセチェックメモ_") + FileStamp() + QStringLiteral(".rtf");
+  // The dialog opens in the user's documents folder, then in the folder last written to.
+  if (exportFolder_.isEmpty()) {
+    exportFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(exportFolder_).isDir()) exportFolder_ = QDir::homePath();
+  }
+  SaveDialog1.FileName =
+      QDir(exportFolder_)
+          .filePath(QStringLiteral("レセチェックメモ_") + FileStamp() + QStringLiteral(".rtf"));
   if (!SaveDialog1.Execute()) return;
   // Exactly the name chosen: no extension is added.
   RichEdit1->SaveToFile(SaveDialog1.FileName);
+  exportFolder_ = QFileInfo(SaveDialog1.FileName).absolutePath();
   ui::Dialogs().ShowMessage(
-      QStringLiteral("ファイル(RTF形式)を出力しました。Wordなどで開くことができます。"));
+      QStringLiteral("ファイル(RTF形式)を出力しました。Wordなどで開くことができます。\n") +
+      QDir::toNativeSeparators(SaveDialog1.FileName));
 }
 
 void TForm2::Button5Click() {
@@ -153,7 +165,9 @@ void TForm2::Button6Click() {
 }
 
 void TForm2::Button7Click() {
-  if (!ui::Dialogs().Confirm(QStringLiteral("メモを全てクリアします。よろしいですか？"))) return;
+  if (!ui::Dialogs().Confirm(QStringLiteral("メモを全てクリアします。よろしいですか？"),
+                             ui::DefaultAnswer::No))
+    return;
   RichEdit1->ClearAll();
 }
 
@@ -247,6 +261,15 @@ void TForm2::PrintMemo(const QString& title) {
   if (width <= 0 || height <= 0)
     throw tables::AppError(QStringLiteral("用紙の印刷できる範囲が狭すぎるため、印刷できません。"));
 
+  // A PDF file holds patient names: it is readable by its owner only, from its first byte.
+  const QString pdf =
+      printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+  if (!pdf.isEmpty()) {
+    if (QFileInfo::exists(pdf))
+      tables::ApplyFileMode(pdf, tables::FileMode::Private);
+    else
+      tables::CreateEmptyFile(pdf, tables::FileMode::Private);
+  }
   printer.setDocName(title);
   // Paint from the paper's corner; the rectangle is placed from the printable area's origin.
   const bool fullPage = printer.fullPage();
@@ -297,4 +320,9 @@ void TForm2::PrintMemo(const QString& title) {
   const bool ended = painter.end();
   printer.setFullPage(fullPage);
   if (!ended) throw tables::AppError(QStringLiteral("印刷できませんでした。"));
+  if (!pdf.isEmpty()) {
+    tables::ApplyFileMode(pdf, tables::FileMode::Private);
+    ui::Dialogs().ShowMessage(QStringLiteral("PDFファイルに印刷しました。\n") +
+                              QDir::toNativeSeparators(pdf));
+  }
 }

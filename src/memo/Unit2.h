@@ -47,4 +47,6 @@ class TForm2 : public QWidget, public Ui::TForm2 {
   QString FileStamp() const;
 
   std::unique_ptr<QPrinter> printer_;
+  // Where the export dialog opens: the documents folder at first, then the folder last used.
+  QString exportFolder_;
 };

@@ -87,7 +87,8 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::Button7Click() {
-  if (!ui::Dialogs().Confirm(QStringLiteral("設定をすべてクリアしますか？"))) return;
+  if (!ui::Dialogs().Confirm(QStringLiteral("設定をすべてクリアしますか？"), ui::DefaultAnswer::No))
+    return;
   settings::ClearAll(SG[5]);
 }
 

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 
 namespace ui {
 
@@ -24,6 +27,8 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& text,
                                     QMessageBox::StandardButton defaultButton) {
   QMessageBox box(icon, Title(), text, buttons, ParentWindow());
   box.setTextFormat(Qt::PlainText);
+  // A path or address in a message can be copied.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   box.setDefaultButton(defaultButton);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
@@ -69,9 +74,10 @@ void QtDialogs::ShowError(const QString& text) {
   ShowBox(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool QtDialogs::Confirm(const QString& text) {
+bool QtDialogs::Confirm(const QString& text, DefaultAnswer defaultAnswer) {
   return ShowBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
-                 QMessageBox::Yes) == QMessageBox::Yes;
+                 defaultAnswer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogs::OpenFile(const FileRequest& request) {
@@ -96,7 +102,28 @@ bool QtDialogs::PrinterSetup(QPrinter& printer) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-bool QtDialogs::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool QtDialogs::OpenUrl(const QUrl& url) {
+  if (DesktopHandlerFor(url) == Handler::No) return false;
+  return QDesktopServices::openUrl(url);
+}
+
+Handler DesktopHandlerFor(const QUrl& url) {
+  QString type;
+  if (url.isLocalFile()) {
+    if (!QFileInfo(url.toLocalFile()).isFile()) return Handler::No;
+    type = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
+  } else {
+    type = QStringLiteral("x-scheme-handler/") + url.scheme();
+  }
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"),
+              {QStringLiteral("query"), QStringLiteral("default"), type});
+  if (!query.waitForStarted(5000)) return Handler::Unknown;
+  if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit)
+    return Handler::Unknown;
+  return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty() ? Handler::Yes
+                                                                                     : Handler::No;
+}
 
 bool OpenDialog::Execute() {
   auto chosen = Dialogs().OpenFile({Filter, FileName, {}});

@@ -17,6 +17,9 @@ struct FileRequest {
   QString title;
 };
 
+// The answer a question gives to Enter alone: No for the questions that delete data.
+enum class DefaultAnswer { Yes, No };
+
 // The one way the program talks to the user outside its windows: message boxes, questions,
 // file and printer dialogs, and opening documents and web addresses. Tests install a scripted
 // answerer in place of the default, which uses Qt's dialogs and the desktop.
@@ -28,13 +31,14 @@ class DialogSeam {
   // The message of an error that stopped a handler.
   virtual void ShowError(const QString& text) = 0;
   // A Yes/No question with the question icon; true means Yes.
-  virtual bool Confirm(const QString& text) = 0;
+  virtual bool Confirm(const QString& text, DefaultAnswer defaultAnswer = DefaultAnswer::Yes) = 0;
   // The chosen file, or nothing when cancelled.
   virtual std::optional<QString> OpenFile(const FileRequest& request) = 0;
   virtual std::optional<QString> SaveFile(const FileRequest& request) = 0;
   // Printer set-up on the given printer; false when cancelled.
   virtual bool PrinterSetup(QPrinter& printer) = 0;
-  // Asks the desktop to open a document or a web address; false when it could not.
+  // Asks the desktop to open a document or a web address; false when it could not, also when
+  // the desktop has no program for it.
   virtual bool OpenUrl(const QUrl& url) = 0;
 };
 
@@ -58,18 +62,26 @@ class DialogOwner {
 QWidget* DialogParent();
 
 // The default seam: Qt's message boxes and file dialogs, QDesktopServices. A message box shows
-// its text as plain text (data from files and from the user is never read as markup): a
-// message has no icon, an error the error icon, a question the question icon.
+// its text as plain text (data from files and from the user is never read as markup) that can
+// be selected and copied: a message has no icon, an error the error icon, a question the
+// question icon.
 class QtDialogs : public DialogSeam {
  public:
   void ShowMessage(const QString& text) override;
   void ShowError(const QString& text) override;
-  bool Confirm(const QString& text) override;
+  bool Confirm(const QString& text, DefaultAnswer defaultAnswer = DefaultAnswer::Yes) override;
   std::optional<QString> OpenFile(const FileRequest& request) override;
   std::optional<QString> SaveFile(const FileRequest& request) override;
   bool PrinterSetup(QPrinter& printer) override;
   bool OpenUrl(const QUrl& url) override;
 };
+
+// Whether the desktop has a program for the address, as xdg-mime tells for its type (a file's
+// MIME type, or x-scheme-handler/<scheme>): Yes, No, or Unknown when xdg-mime cannot say
+// (not installed). The desktop opener itself reports success as soon as it starts, even when
+// it then finds no program.
+enum class Handler { Yes, No, Unknown };
+Handler DesktopHandlerFor(const QUrl& url);
 
 // "説明|*.CYO" -> "説明 (*.CYO)". Several pairs may follow one another.
 QString QtFilter(const QString& filter);

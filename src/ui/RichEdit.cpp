@@ -23,7 +23,7 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-void RichEdit::LoadFromFile(const QString& path) {
+void LoadDocument(const QString& path, QTextDocument& document) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw tables::FileOpenError(path);
   const QByteArray bytes = file.readAll();
@@ -31,22 +31,46 @@ void RichEdit::LoadFromFile(const QString& path) {
   file.close();
 
   if (rtf::IsRtf(bytes)) {
-    rtf::Read(bytes, *document());
+    rtf::Read(bytes, document);
   } else {
     QString text = rtf::DecodePlainText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
-    document()->clear();
-    QTextCursor(document()).insertText(text, QTextCharFormat());
+    document.clear();
+    QTextCursor(&document).insertText(text, QTextCharFormat());
   }
-  document()->clearUndoRedoStacks();
-  document()->setModified(false);
+  document.clearUndoRedoStacks();
+  document.setModified(false);
+}
+
+void SaveDocument(const QTextDocument& document, const QString& path, tables::FileMode mode) {
+  tables::WriteFileAtomically(path, rtf::Write(document), mode);
+}
+
+void AppendLines(QTextDocument& document, const QString& text) {
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  lines.replace(u'\r', u'\n');
+
+  QTextCursor cursor(&document);
+  cursor.movePosition(QTextCursor::End);
+  cursor.beginEditBlock();
+  // The empty block after a final line break is where the next line goes; a last line
+  // without a line break gets one first.
+  if (cursor.block().length() > 1) cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  cursor.insertText(lines, QTextCharFormat());
+  cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  cursor.endEditBlock();
+}
+
+void RichEdit::LoadFromFile(const QString& path) {
+  LoadDocument(path, *document());
   moveCursor(QTextCursor::Start);
   setCurrentCharFormat(QTextCharFormat());
 }
 
 void RichEdit::SaveToFile(const QString& path, tables::FileMode mode) {
-  tables::WriteFileAtomically(path, rtf::Write(*document()), mode);
+  SaveDocument(*document(), path, mode);
   document()->setModified(false);
 }
 
@@ -58,21 +82,7 @@ QString RichEdit::PlainText() const {
   return text;
 }
 
-void RichEdit::AppendLines(const QString& text) {
-  QString lines = text;
-  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  lines.replace(u'\r', u'\n');
-
-  QTextCursor cursor(document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.beginEditBlock();
-  // The empty block after a final line break is where the next line goes; a last line
-  // without a line break gets one first.
-  if (cursor.block().length() > 1) cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-  cursor.insertText(lines, QTextCharFormat());
-  cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-  cursor.endEditBlock();
-}
+void RichEdit::AppendLines(const QString& text) { ui::AppendLines(*document(), text); }
 
 void RichEdit::ClearAll() {
   clear();

@@ -295,11 +295,19 @@ void StringGrid::SetTable(tables::StringTable* table) {
 
 void StringGrid::SetRow(int row) {
   row_ = row;
+  noCurrent_ = false;
   ApplyCurrent();
 }
 
 void StringGrid::SetCol(int col) {
   col_ = col;
+  noCurrent_ = false;
+  ApplyCurrent();
+}
+
+void StringGrid::ClearCurrent() {
+  noCurrent_ = true;
+  row_ = 0;
   ApplyCurrent();
 }
 
@@ -314,6 +322,13 @@ void StringGrid::Sync() {
 
 void StringGrid::ApplyCurrent() {
   if (!table_) return;
+  if (noCurrent_) {
+    settingCurrent_ = true;
+    clearSelection();
+    selectionModel()->clearCurrentIndex();
+    settingCurrent_ = false;
+    return;
+  }
   // Rows under the heading start at 1; with no such row the current row stays at 1.
   const int lastRow = table_->RowCount() - 1;
   row_ = std::clamp(row_, 1, std::max(1, lastRow));
@@ -373,11 +388,31 @@ void StringGrid::SetColWidth(int col, int width) {
 void StringGrid::mousePressEvent(QMouseEvent* event) {
   emittedSincePress_ = false;
   QTableView::mousePressEvent(event);
+  // A handler may have said that the click picks nothing: the view selects after it ran.
+  if (noCurrent_) ApplyCurrent();
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+  QTableView::keyPressEvent(event);
+  if (noCurrent_) ApplyCurrent();
 }
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   QTableView::mouseDoubleClickEvent(event);
   emit DoubleClicked();
+}
+
+void StringGrid::focusInEvent(QFocusEvent* event) {
+  // The view makes its first cell current when focus comes by the keyboard: not while no cell
+  // is to be current.
+  if (!noCurrent_) {
+    QTableView::focusInEvent(event);
+    return;
+  }
+  settingCurrent_ = true;
+  QTableView::focusInEvent(event);
+  selectionModel()->clearCurrentIndex();
+  settingCurrent_ = false;
 }
 
 bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
@@ -389,6 +424,7 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
 void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
   if (settingCurrent_ || !current.isValid()) return;
+  noCurrent_ = false;
   row_ = current.row() + 1;
   col_ = current.column();
   emittedSincePress_ = true;

@@ -45,6 +45,9 @@ class StringGrid : public QTableView {
   int Col() const { return col_; }
   void SetRow(int row);
   void SetCol(int col);
+  // No cell is current or highlighted until the user picks one; Row() is then 0. Focus coming
+  // by the keyboard picks none either.
+  void ClearCurrent();
 
   // The view catches up with the table's size and texts; the current cell stays where it was,
   // kept inside the table.
@@ -63,9 +66,11 @@ class StringGrid : public QTableView {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void ApplyCurrent();
@@ -78,6 +83,7 @@ class StringGrid : public QTableView {
   bool settingCurrent_ = false;
   bool applyingWidths_ = false;
   bool emittedSincePress_ = false;   // CellClicked already sent for the current mouse press
+  bool noCurrent_ = false;           // ClearCurrent: no cell until the user picks one
 };
 
 }  // namespace ui

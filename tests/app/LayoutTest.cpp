@@ -148,7 +148,7 @@ const std::vector<FixedText> kMainFixedTexts = {
     {"Panel1", "請求月："},
     {"Panel1", "件\u3000 数："},
     {"Panel1", kEraNote},
-    {"Panel2", "レセ電算データ（RECIEPTY.CYO）の読込み"},
+    {"Panel2", "レセ電算データ（RECEIPTY.CYO）の読込み"},
     {"Panel2", "複数ある場合は、全てを読み込んでから完了ボタンを押してください。"},
     {"Panel2",
      "「レセデータ読込み完了」した場合、「読込みデータ消去」するまでは、新しいレセ電算データを読込"
@@ -226,7 +226,7 @@ TEST(MainWindowLayout, EveryNamedControlExistsWithItsClassOnItsPage) {
   ExpectControls<QLineEdit>(check, {"Edit3"});
   ExpectControls<ui::CheckListBox>(check, {"CheckListBox1"});
   ExpectControls<ui::StringGrid>(check, {"StringGrid7"});
-  ExpectControls<QLabel>(check, {"Label36", "Label13", "Label12"});
+  ExpectControls<QLabel>(check, {"Label36", "Label13", "Label12", "Label37"});
   ExpectControls<QListWidget>(check, {"ListBox2"});
   ExpectControls<QCheckBox>(check, {"CheckBox1"});
   ExpectControls<QPlainTextEdit>(check, {"Memo2", "Memo3"});
@@ -235,7 +235,6 @@ TEST(MainWindowLayout, EveryNamedControlExistsWithItsClassOnItsPage) {
                                                     "StringGrid3", "StringGrid4", "StringGrid6"});
   QWidget* hidden = pages->widget(5);
   ExpectControls<QPlainTextEdit>(hidden, {"Memo1"});
-  ExpectControls<ui::RichEdit>(hidden, {"RichEdit1"});
   ExpectControls<QLabel>(hidden, {"Label35"});
   ExpectControls<QPushButton>(hidden, {"Button10"});
 
@@ -510,7 +509,7 @@ TEST(MainWindowLayout, ColoursAreThoseOfTheDesign) {
   };
   const std::vector<Colour> colours = {
       {0, "現在読み込まれているレセ電算データ", Ink::Blue},
-      {0, "レセ電算データ（RECIEPTY.CYO）の読込み", Ink::Blue},
+      {0, "レセ電算データ（RECEIPTY.CYO）の読込み", Ink::Blue},
       {0, "データチェック", Ink::Blue},
       {0, "複数ある場合は、全てを読み込んでから完了ボタンを押してください。", Ink::Green},
       {0, "【注意事項】", Ink::Red},
@@ -540,7 +539,7 @@ TEST(MainWindowLayout, ColoursAreThoseOfTheDesign) {
   }
   EXPECT_EQ(Find<QLabel>(root, u"Label13"_s)->font().pixelSize(), 13);
   EXPECT_EQ(Find<QLabel>(root, u"Label12"_s)->font().pixelSize(), 11);
-  for (const char* name : {"CheckListBox1", "ListBox2", "Memo2", "Memo3", "RichEdit1"}) {
+  for (const char* name : {"CheckListBox1", "ListBox2", "Memo2", "Memo3"}) {
     auto* control = Find<QWidget>(root, Name(name));
     control->ensurePolished();
     EXPECT_EQ(control->font().pixelSize(), 13) << name;

@@ -12,6 +12,7 @@
 #include "support/WindowFixture.h"
 #include "ui/RichEdit.h"
 
+using testing_support::ProgramEnds;
 using testing_support::Sjis;
 
 namespace {
@@ -25,24 +26,11 @@ void InstallHandlers() {
   (void)installed;
 }
 
-// Runs the event loop with the action until it ends (its exit code), or fails after a while.
-int RunEventLoop(const std::function<void()>& action) {
-  QTimer::singleShot(0, action);
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [] {
-    ADD_FAILURE() << "the event loop did not end";
-    QCoreApplication::exit(99);
-  });
-  watchdog.start(10000);
-  return QCoreApplication::exec();
-}
-
 TEST(Termination, EachSignalEndsTheEventLoop) {
   InstallHandlers();
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
-    EXPECT_EQ(RunEventLoop([signal] { std::raise(signal); }), 0);
+    EXPECT_TRUE(ProgramEnds([signal] { std::raise(signal); }));
   }
 }
 
@@ -58,12 +46,11 @@ TEST(Termination, AQuestionWaitingForAClickEndsAsIfCancelled) {
     std::raise(SIGTERM);
   });
   poll.start(10);
-  EXPECT_EQ(RunEventLoop([&] {
-              answer = QMessageBox::question(nullptr, {}, QStringLiteral("消去しますか？"),
-                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-              answered = true;
-            }),
-            0);
+  EXPECT_TRUE(ProgramEnds([&] {
+    answer = QMessageBox::question(nullptr, {}, QStringLiteral("消去しますか？"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    answered = true;
+  }));
   EXPECT_TRUE(answered);
   EXPECT_NE(answer, QMessageBox::Yes);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -77,7 +64,7 @@ TEST_F(TerminationWindowTest, TheMainWindowLeavesAsWhenClosedSavingTheMemoWindow
   form1->Button15->click();
   form2->RichEdit1->moveCursor(QTextCursor::End);
   form2->RichEdit1->insertPlainText(QStringLiteral("終了前の編集"));
-  EXPECT_EQ(RunEventLoop([] { std::raise(SIGTERM); }), 0);
+  EXPECT_TRUE(ProgramEnds([] { std::raise(SIGTERM); }));
   EXPECT_FALSE(form1->isVisible());
   ui::RichEdit saved;
   saved.LoadFromFile(folder.PathOf(QStringLiteral("メモ.rtf")));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,9 +20,9 @@
 #include <QTest>
 
 #include "store/TextHelpers.h"
+#include "support/Texts.h"
 #include "support/WindowFixture.h"
 #include "tables/Cp932.h"
-#include "support/Texts.h"
 #include "ui/CheckListBox.h"
 #include "ui/RichEdit.h"
 #include "ui/StringGrid.h"
@@ -310,9 +311,9 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   EXPECT_EQ(dialogs.Shown().back().kind, testing_support::ShownDialog::Kind::Message);
   const testing_support::ShownDialog& saveDialog = dialogs.Shown()[dialogs.Shown().size() - 2];
   EXPECT_EQ(saveDialog.kind, testing_support::ShownDialog::Kind::SaveFile);
-  EXPECT_EQ(saveDialog.fileName, u"レセチェックメモ_20241105_093000.rtf"_s);
+  EXPECT_EQ(QFileInfo(saveDialog.fileName).fileName(), u"レセチェックメモ_20241105_093000.rtf"_s);
   EXPECT_EQ(dialogs.LastMessage(),
-            u"ファイル(RTF形式)を出力しました。Wordなどで開くことができます。"_s);
+            u"ファイル(RTF形式)を出力しました。Wordなどで開くことができます。\n"_s + exported);
   ui::RichEdit reread;
   reread.LoadFromFile(exported);
   EXPECT_EQ(reread.PlainText(), expectedMemo.join(u'\n') + u'\n');

@@ -257,7 +257,8 @@ TEST_F(WriteFailureTest, MemoFileAndExport) {
   dialogs.ChooseFile(folder.PathOf(QStringLiteral("out/export.rtf")));
   form2->Button4->click();
   EXPECT_EQ(dialogs.LastMessage(),
-            QStringLiteral("ファイル(RTF形式)を出力しました。Wordなどで開くことができます。"));
+            QStringLiteral("ファイル(RTF形式)を出力しました。Wordなどで開くことができます。\n") +
+                folder.PathOf(QStringLiteral("out/export.rtf")));
   EXPECT_EQ(folder.Read(QStringLiteral("out/export.rtf")), folder.Read(kMemo));
 }
 

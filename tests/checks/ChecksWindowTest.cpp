@@ -14,8 +14,9 @@
 #include <QTest>
 
 #include "claims/ClaimsRecords.h"
-#include "support/WindowFixture.h"
+#include "store/TextHelpers.h"
 #include "support/Texts.h"
+#include "support/WindowFixture.h"
 #include "ui/CheckListBox.h"
 #include "ui/RadioGroup.h"
 #include "ui/StringGrid.h"
@@ -83,16 +84,24 @@ QByteArray Month() {
 
 class ChecksWindowTest : public testing_support::WindowTest {
  protected:
-  // A started program with the master, the settings and the month completed, on the check page.
-  void OpenCheckPage() {
+  // A started program with the master and the settings, on the home page.
+  void StartWithSettings() {
     folder.Write(u"作業用/mcsv.txt"_s, kMaster);
     folder.Write(u"作業用/System.ini"_s, kSettings);
     Start();
-    folder.Write(u"RECEIPTY.CYO"_s, Month());
+  }
+  // Reads the claims file and completes the month on the home page.
+  void ReadAndComplete(const QByteArray& claims) {
+    folder.Write(u"RECEIPTY.CYO"_s, claims);
     dialogs.ChooseFile(folder.PathOf(u"RECEIPTY.CYO"_s));
     Button(u"Button3"_s)->click();
     dialogs.AnswerYes();
     Button(u"Button5"_s)->click();
+  }
+  // A started program with the master, the settings and the month completed, on the check page.
+  void OpenCheckPage() {
+    StartWithSettings();
+    ReadAndComplete(Month());
     ASSERT_EQ(dialogs.LastMessage(), u"レセプトデータ読込みが完了しました。"_s);
     ASSERT_EQ(form1->SG[6].RowCount(), 5);
     dialogs.ClearRecord();
@@ -251,12 +260,76 @@ TEST_F(ChecksWindowTest, ExtractionListsEveryMatchingReceiptAndKeepsTheDetail) {
   EXPECT_GT(Patients()->ColWidth(0), Patients()->fontMetrics().horizontalAdvance(u"患者Ａ"_s));
 }
 
-TEST_F(ChecksWindowTest, AClickOnAPatientListWithoutResultShowsTheConversionError) {
+TEST_F(ChecksWindowTest, AnEmptyPatientListHasNoRowToPick) {
   OpenCheckPage();
-  dialogs.AllowErrors();
+  // Clicked or entered with the keyboard, the empty list does nothing.
   ClickPatient(1);
-  EXPECT_EQ(dialogs.Errors(), QStringList{u"'' は整数ではありません"_s});
+  Patients()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(Patients(), Qt::Key_Down);
+  EXPECT_TRUE(dialogs.Shown().empty());
   EXPECT_TRUE(PanesEmpty());
+  EXPECT_FALSE(Patients()->selectionModel()->hasSelection());
+
+  // After a query no row is highlighted; the panes keep the patient shown before, until the
+  // user picks one.
+  TickByUser(0);
+  Button(u"Button9"_s)->click();
+  ClickPatient(2);
+  const QString shown = Text(u"Label13"_s);
+  ASSERT_FALSE(shown.isEmpty());
+  Button(u"Button9"_s)->click();
+  EXPECT_FALSE(Patients()->currentIndex().isValid());
+  EXPECT_FALSE(Patients()->selectionModel()->hasSelection());
+  EXPECT_EQ(Text(u"Label13"_s), shown);
+  Patients()->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(Text(u"Label13"_s), shown);
+  ClickPatient(1);
+  EXPECT_EQ(Text(u"Label13"_s), form1->SG[7].Cell(0, 1) + u" (S45.01.01)"_s);
+}
+
+TEST_F(ChecksWindowTest, NoMonthLoadedIsNotNoPatients) {
+  StartWithSettings();
+  const QString noData = u"レセプトデータが読み込まれていません。"_s;
+  // Before any completion, and after a clear of a completed month.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Button(u"Button8"_s)->click();
+    TickByUser(0);
+    Control<QLineEdit>(u"Edit3"_s)->setText(u"一包化"_s);
+    dialogs.ClearRecord();
+    for (const char* query : {"Button9", "Button18", "Button19"}) {
+      if (QString::fromLatin1(query) == u"Button19"_s)
+        Control<QLineEdit>(u"Edit3"_s)->setText(u"一包化"_s);
+      Button(QString::fromLatin1(query))->click();
+    }
+    EXPECT_EQ(dialogs.Messages(), (QStringList{noData, noData, noData}));
+    EXPECT_EQ(form1->SG[7].RowCount(), 2);
+    EXPECT_TRUE(store::IsBlank(form1->SG[7].Cell(0, 1)));
+    EXPECT_TRUE(Text(u"Label36"_s).isEmpty());
+
+    // Read and complete the month, then clear it.
+    Button(u"Button11"_s)->click();
+    if (round == 0) {
+      ReadAndComplete(Month());
+      Button(u"Button8"_s)->click();
+      TickByUser(0);
+      Button(u"Button9"_s)->click();
+      EXPECT_EQ(Text(u"Label36"_s), u"2件"_s);
+      Button(u"Button11"_s)->click();
+      dialogs.AnswerYes();
+      Button(u"Button4"_s)->click();
+    }
+  }
+}
+
+TEST_F(ChecksWindowTest, ACompletedMonthOfNoReceiptsFindsNoPatients) {
+  StartWithSettings();
+  ReadAndComplete(Record("YK", {{1, u"1"_s}, {5, u"ネリモ薬局"_s}, {6, u"50610"_s}}, 12));
+  Button(u"Button8"_s)->click();
+  TickByUser(0);
+  dialogs.ClearRecord();
+  Button(u"Button9"_s)->click();
+  EXPECT_EQ(dialogs.Messages(), QStringList{u"対象患者はありません。"_s});
 }
 
 TEST_F(ChecksWindowTest, SummaryCheckListsReceiptsWhoseSummaryLacksTheKeyword) {
@@ -402,17 +475,11 @@ TEST_F(ChecksWindowTest, DetailByDayAndShowAll) {
 
 // A name, an institution or a pharmacy that looks like markup is shown as it is written.
 TEST_F(ChecksWindowTest, DataThatLooksLikeMarkupIsShownAsWritten) {
-  folder.Write(u"作業用/mcsv.txt"_s, kMaster);
-  folder.Write(u"作業用/System.ini"_s, kSettings);
-  Start();
+  StartWithSettings();
   QByteArray month = Record("YK", {{1, u"1"_s}, {5, u"<u>薬局</u>"_s}, {6, u"50610"_s}}, 12);
   month += Re(u"<b>山田</b>"_s, u"3450101"_s, u"<i>病院</i>"_s);
   month += Cz(u"05"_s, u"421000010"_s, {u"431010000"_s});
-  folder.Write(u"RECEIPTY.CYO"_s, month);
-  dialogs.ChooseFile(folder.PathOf(u"RECEIPTY.CYO"_s));
-  Button(u"Button3"_s)->click();
-  dialogs.AnswerYes();
-  Button(u"Button5"_s)->click();
+  ReadAndComplete(month);
   Button(u"Button8"_s)->click();
   TickByUser(0);
   Button(u"Button9"_s)->click();

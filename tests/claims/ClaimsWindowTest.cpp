@@ -187,6 +187,8 @@ TEST_F(ClaimsWindowTest, ClearRemovesThePatientDataAndUnlocksReading) {
   Button(QStringLiteral("Button4"))->click();
   EXPECT_EQ(dialogs.Questions().last(),
             QStringLiteral("現在読み込んであるレセプトデータを全てクリアします。よろしいですか？"));
+  // Enter alone answers いいえ: the question deletes the month.
+  EXPECT_EQ(dialogs.QuestionsDefaultingToNo(), dialogs.Questions().mid(1));
   EXPECT_EQ(dialogs.LastMessage(), QStringLiteral("クリアしました。"));
   EXPECT_FALSE(folder.Exists(kExtract));
   EXPECT_FALSE(folder.Exists(kReceipts));

@@ -62,7 +62,7 @@ TEST_F(MasterWindowTest, EveryLineBecomesARowInKanaOrderAndMcsvIsWrittenQuoted) 
 
   ASSERT_EQ(dialogs.Shown().size(), 2u);
   EXPECT_EQ(dialogs.Shown()[0].kind, ShownDialog::Kind::OpenFile);
-  EXPECT_EQ(dialogs.Shown()[0].text, QStringLiteral("m.csv|m.csv"));
+  EXPECT_EQ(dialogs.Shown()[0].text, QStringLiteral("m.csv|m.csv|CSV|*.csv"));
   EXPECT_EQ(dialogs.Shown()[1].kind, ShownDialog::Kind::Message);
   EXPECT_EQ(dialogs.Shown()[1].text, kDone);
 
@@ -155,7 +155,7 @@ TEST_F(MasterWindowTest, OpenDialogSharesItsFileNameAndCancellingChangesNothing)
   dialogs.CancelFile();
   Control<QPushButton>(QStringLiteral("Button2"))->click();
   ASSERT_EQ(dialogs.Shown().size(), 1u);
-  EXPECT_EQ(dialogs.Shown()[0].text, QStringLiteral("m.csv|m.csv"));
+  EXPECT_EQ(dialogs.Shown()[0].text, QStringLiteral("m.csv|m.csv|CSV|*.csv"));
   EXPECT_EQ(dialogs.Shown()[0].fileName, folder.PathOf(QStringLiteral("RECEIPTY.CYO")));
   EXPECT_EQ(MasterRows(), rows);
   EXPECT_EQ(SettingsCodes(), settings);

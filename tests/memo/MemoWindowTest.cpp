@@ -35,6 +35,8 @@ using testing_support::Sjis;
 
 namespace {
 
+using testing_support::ProgramEnds;
+
 const QString kMemo = u"メモ.rtf"_s;
 
 // A master of three additions (one name holding a comma), with 一包化加算 saved for checking
@@ -193,9 +195,16 @@ TEST_F(MemoWindowTest, TwoCapturesGiveTwoEntriesInOrder) {
   StartProgram();
   ShowFirstPatient();
   Click(form1->Button13);
+  // Each capture says so beside the buttons, without a dialog.
+  EXPECT_EQ(form1->Label37->text(), u"メモに追加しました"_s);
   store::SetClock([] { return At(10, 0, 1); });
   Click(form1->Button20);
+  EXPECT_EQ(form1->Label37->text(), u"メモに追加しました（3人）"_s);
+  EXPECT_TRUE(dialogs.Shown().empty());
   EXPECT_EQ(MemoFileLines(), kFirstDetail + ListEntryAfterExtraction(u"2024/11/01_10:00:01"_s));
+  // The note goes with the next query.
+  form1->Button9->click();
+  EXPECT_TRUE(form1->Label37->text().isEmpty());
 }
 
 TEST_F(MemoWindowTest, AfterATextSearchBothEntriesNameTheSearchText) {
@@ -295,7 +304,10 @@ TEST_F(MemoWindowTest, TheEntryNamesThePatientThePanesShow) {
   form1->Button19->click();
   ClickPatient(1);
   form1->Button9->click();
-  ASSERT_EQ(form1->SG[7].Cell(0, form1->StringGrid7->Row()), u"山田　花子"_s);
+  ASSERT_EQ(form1->SG[7].Cell(0, 1), u"山田　花子"_s);
+  // No patient of the new list is highlighted until one is picked.
+  EXPECT_EQ(form1->StringGrid7->Row(), 0);
+  EXPECT_FALSE(form1->StringGrid7->currentIndex().isValid());
   Click(form1->Button13);
   EXPECT_EQ(MemoFileLines().mid(1, 1), QStringList{u"【患者】佐藤　一郎 (H02.12.31)"_s});
 }
@@ -407,6 +419,7 @@ TEST_F(MemoWindowTest, ClearThenCloseDeletesTheFile) {
   dialogs.AnswerYes();
   Click(form2->Button7);
   EXPECT_EQ(dialogs.Questions(), QStringList(2, u"メモを全てクリアします。よろしいですか？"_s));
+  EXPECT_EQ(dialogs.QuestionsDefaultingToNo(), dialogs.Questions());
   EXPECT_TRUE(form2->RichEdit1->PlainText().isEmpty());
   // Nothing happens to the file until the window is closed.
   EXPECT_EQ(folder.Read(kMemo), QByteArray("{\\rtf1 saved\\par}"));
@@ -426,17 +439,23 @@ TEST_F(MemoWindowTest, EmptyMemoRefusesPrintAndExport) {
 
 TEST_F(MemoWindowTest, ExportProposesTheStampedNameAndSavesUnderTheNameChosen) {
   store::SetClock([] { return QDateTime(QDate(2012, 6, 1), QTime(9, 5, 3)); });
+  // The user's documents folder, as the desktop names it.
+  const QString documents = folder.PathOf(u"書類"_s);
+  ASSERT_TRUE(QDir().mkpath(documents));
+  folder.Write(u"config/user-dirs.dirs"_s, "XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+  const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", folder.PathOf(u"config"_s).toUtf8());
   StartProgram();
   folder.Write(kMemo, Sjis(u"書き出すメモ"_s));
   Click(form1->Button15);
 
-  // Cancelled: nothing written, nothing said.
+  // Cancelled: nothing written, nothing said. The dialog opens in the documents folder.
   dialogs.CancelFile();
   Click(form2->Button4);
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].kind, testing_support::ShownDialog::Kind::SaveFile);
   EXPECT_EQ(dialogs.Shown()[0].text, u"RTFファイル|*.rtf"_s);
-  EXPECT_EQ(dialogs.Shown()[0].fileName, u"レセチェックメモ_20120601_090503.rtf"_s);
+  EXPECT_EQ(dialogs.Shown()[0].fileName, documents + u"/レセチェックメモ_20120601_090503.rtf"_s);
 
   // A name typed without an extension is used as it is; an existing file is replaced.
   const QString target = folder.PathOf(u"出力/チェック結果"_s);
@@ -450,7 +469,17 @@ TEST_F(MemoWindowTest, ExportProposesTheStampedNameAndSavesUnderTheNameChosen) {
   EXPECT_EQ(exported.PlainText(), u"書き出すメモ\n"_s);
   EXPECT_TRUE(folder.Read(u"出力/チェック結果"_s).startsWith("{\\rtf1"));
   EXPECT_EQ(dialogs.LastMessage(),
-            u"ファイル(RTF形式)を出力しました。Wordなどで開くことができます。"_s);
+            u"ファイル(RTF形式)を出力しました。Wordなどで開くことができます。\n"_s + target);
+
+  // The next export opens in the folder last written to.
+  dialogs.CancelFile();
+  Click(form2->Button4);
+  EXPECT_EQ(dialogs.Shown().back().fileName,
+            folder.PathOf(u"出力/レセチェックメモ_20120601_090503.rtf"_s));
+  if (configBefore.isNull())
+    qunsetenv("XDG_CONFIG_HOME");
+  else
+    qputenv("XDG_CONFIG_HOME", configBefore);
 }
 
 TEST_F(MemoWindowTest, LastAndFirstMoveTheCaretAndTheView) {
@@ -592,17 +621,6 @@ TEST_F(MemoWindowTest, AFailedSaveKeepsTheOldMemoAndTheWindow) {
 }
 
 // --- Leaving the program with the memo window open -----------------------------------------
-
-// Runs the event loop with the action, until the program ends or for at most a second;
-// true when the program ended.
-bool ProgramEnds(const std::function<void()>& action) {
-  QTimer::singleShot(0, action);
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-  watchdog.start(1000);
-  return QCoreApplication::exec() == 0;
-}
 
 struct WayOut {
   const char* what;
@@ -763,9 +781,15 @@ TEST_F(MemoWindowTest, PrintsInsideTheMarginsAsOneJobTitledWithTheMemoPath) {
   printer.setOutputFileName(pdf);
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setPageOrientation(QPageLayout::Portrait);
+  // An earlier file of that name, readable by all, is replaced and made private.
+  folder.Write(u"memo.pdf"_s, "old");
+  QFile(pdf).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
   Click(form2->Button2);
   ASSERT_TRUE(QFileInfo::exists(pdf));
-  EXPECT_TRUE(dialogs.Messages().isEmpty());
+  // The PDF holds patient names: readable by its owner only; the message names it.
+  EXPECT_EQ(folder.Mode(u"memo.pdf"_s), 0600);
+  EXPECT_EQ(dialogs.Messages(), QStringList{u"PDFファイルに印刷しました。\n"_s + pdf});
 
   // One document, titled with the memo path, of several pages.
   const QString info = RunTool(u"pdfinfo"_s, {pdf});

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <map>
 
 #include "master/MasterFiles.h"
@@ -24,6 +26,8 @@ using testing_support::McsvText;
 using testing_support::Sjis;
 
 namespace {
+
+using testing_support::ProgramEnds;
 
 const QString kIni = QStringLiteral("作業用/System.ini");
 const QString kSaved = QStringLiteral("設定しました。");
@@ -283,6 +287,8 @@ TEST_F(SettingsWindowTest, ClearingAllAsksAndLeavesTheFlagAndTheSavedValues) {
 
   dialogs.AnswerYes();
   Click("Button7");
+  // Enter alone answers いいえ: the question deletes what was set.
+  EXPECT_EQ(dialogs.QuestionsDefaultingToNo(), dialogs.Questions());
   for (int r = 1; r <= 8; ++r) EXPECT_EQ(Choice(r), QStringLiteral("|")) << r;
   EXPECT_EQ(form1->SG[5].Cell(4, 0), QStringLiteral("キーワード"));
   EXPECT_EQ(Text("Label27"), QStringLiteral("440000010"));
@@ -325,6 +331,42 @@ TEST_F(SettingsWindowTest, BothBackButtonsAskWhileChangesAreUnsaved) {
     // The table keeps the unsaved change until the page is entered again.
     EXPECT_EQ(Choice(2), QStringLiteral("する|"));
   }
+}
+
+TEST_F(SettingsWindowTest, LeavingWithUnsavedSettingsAsksFirst) {
+  const QString question = QStringLiteral("設定が保存されていませんが、終了しますか？");
+  struct Way {
+    const char* what;
+    std::function<void(TForm1&)> leave;
+  };
+  const Way ways[] = {{"プログラム終了", [](TForm1& form) { form.Button1->click(); }},
+                      {"the title-bar close", [](TForm1& form) { form.close(); }}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    OpenPage();
+    DoubleClickCell(2, 1);
+    // いいえ: the program stays on the settings page with the change.
+    dialogs.ClearRecord();
+    dialogs.AnswerNo();
+    EXPECT_FALSE(ProgramEnds([&] { way.leave(*form1); }));
+    EXPECT_EQ(dialogs.Questions(), QStringList{question});
+    EXPECT_TRUE(form1->isVisible());
+    EXPECT_EQ(Page(), 1);
+    EXPECT_EQ(Choice(2), QStringLiteral("する|"));
+    // はい: the program ends, the settings file as it was.
+    dialogs.AnswerYes();
+    EXPECT_TRUE(ProgramEnds([&] { way.leave(*form1); }));
+    EXPECT_FALSE(folder.Exists(kIni));
+    form2.reset();
+    form1.reset();
+  }
+  // Saved settings: no question.
+  OpenPage();
+  DoubleClickCell(2, 1);
+  Click("Button6");
+  dialogs.ClearRecord();
+  EXPECT_TRUE(ProgramEnds([&] { form1->Button1->click(); }));
+  EXPECT_TRUE(dialogs.Questions().isEmpty());
 }
 
 TEST_F(SettingsWindowTest, UnwritableSystemIniLeavesLabelFlagAndMessage) {

@@ -22,7 +22,7 @@ void ScriptedDialogs::Record(ShownDialog::Kind kind, const QString& text, const 
   QWidget* parent = ui::DialogParent();
   const bool onScreen = parent && parent->isVisible() && parent->windowHandle() &&
                         parent->windowHandle()->isExposed();
-  shown_.push_back({kind, text, fileName, parent, onScreen});
+  shown_.push_back({kind, text, fileName, false, parent, onScreen});
 }
 
 ScriptedDialogs::~ScriptedDialogs() { ui::SetDialogs(nullptr); }
@@ -45,6 +45,13 @@ QStringList ScriptedDialogs::Questions() const {
   QStringList out;
   for (const auto& d : shown_)
     if (d.kind == ShownDialog::Kind::Confirm) out << d.text;
+  return out;
+}
+
+QStringList ScriptedDialogs::QuestionsDefaultingToNo() const {
+  QStringList out;
+  for (const auto& d : shown_)
+    if (d.kind == ShownDialog::Kind::Confirm && d.defaultNo) out << d.text;
   return out;
 }
 
@@ -71,8 +78,9 @@ void ScriptedDialogs::ShowError(const QString& text) {
   if (!allowErrors_) ADD_FAILURE() << "error shown: " << text.toStdString();
 }
 
-bool ScriptedDialogs::Confirm(const QString& text) {
+bool ScriptedDialogs::Confirm(const QString& text, ui::DefaultAnswer defaultAnswer) {
   Record(ShownDialog::Kind::Confirm, text);
+  shown_.back().defaultNo = defaultAnswer == ui::DefaultAnswer::No;
   if (confirms_.empty()) Unscripted("question " + text.toStdString());
   const bool yes = confirms_.front();
   confirms_.pop_front();
@@ -106,7 +114,9 @@ bool ScriptedDialogs::PrinterSetup(QPrinter&) {
 
 bool ScriptedDialogs::OpenUrl(const QUrl& url) {
   Record(ShownDialog::Kind::OpenUrl, url.toString());
-  return true;
+  const bool opened = !failOpenUrl_;
+  failOpenUrl_ = false;
+  return opened;
 }
 
 }  // namespace testing_support

@@ -16,6 +16,7 @@ struct ShownDialog {
   Kind kind;
   QString text;      // message, question, filter or address
   QString fileName;  // the name a file dialog started with
+  bool defaultNo = false;      // a question whose answer to Enter alone is No
   QWidget* parent = nullptr;   // the window the dialog stands over
   bool parentOnScreen = false;  // ... and that window was shown and painted on the screen
 };
@@ -34,6 +35,8 @@ class ScriptedDialogs : public ui::DialogSeam {
   void ChooseFile(const QString& path) { files_.push_back(path); }
   void CancelFile() { files_.push_back(std::nullopt); }
   void AcceptPrinterSetup(bool accept = true) { printers_.push_back(accept); }
+  // The next request to open an address fails, as on a desktop without a program for it.
+  void FailOpenUrl() { failOpenUrl_ = true; }
   void AllowErrors() { allowErrors_ = true; }
 
   // Record.
@@ -41,6 +44,8 @@ class ScriptedDialogs : public ui::DialogSeam {
   QStringList Messages() const;   // plain messages, in order
   QStringList Errors() const;
   QStringList Questions() const;
+  // The questions whose answer to Enter alone was No, in order.
+  QStringList QuestionsDefaultingToNo() const;
   std::vector<QUrl> OpenedUrls() const;
   QString LastMessage() const;
   void ClearRecord() { shown_.clear(); }
@@ -49,7 +54,8 @@ class ScriptedDialogs : public ui::DialogSeam {
 
   void ShowMessage(const QString& text) override;
   void ShowError(const QString& text) override;
-  bool Confirm(const QString& text) override;
+  bool Confirm(const QString& text,
+               ui::DefaultAnswer defaultAnswer = ui::DefaultAnswer::Yes) override;
   std::optional<QString> OpenFile(const ui::FileRequest& request) override;
   std::optional<QString> SaveFile(const ui::FileRequest& request) override;
   bool PrinterSetup(QPrinter& printer) override;
@@ -63,6 +69,7 @@ class ScriptedDialogs : public ui::DialogSeam {
   std::deque<std::optional<QString>> files_;
   std::deque<bool> printers_;
   bool allowErrors_ = false;
+  bool failOpenUrl_ = false;
 };
 
 }  // namespace testing_support

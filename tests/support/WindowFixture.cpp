@@ -4,6 +4,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTimer>
 
 #include "ui/CheckListBox.h"
 
@@ -38,6 +39,15 @@ void WindowTest::Screenshot(const QString& name, QWidget* window) {
   QDir().mkpath(QStringLiteral(TREMOA_SCREENSHOT_DIR));
   QWidget* target = window ? window : form1.get();
   target->grab().save(QStringLiteral(TREMOA_SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+}
+
+bool ProgramEnds(const std::function<void()>& action) {
+  QTimer::singleShot(0, action);
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  watchdog.start(1000);
+  return QCoreApplication::exec() == 0;
 }
 
 void ClickTickBox(ui::CheckListBox* list, int index) {

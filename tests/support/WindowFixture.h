@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "app/Unit1.h"
@@ -39,6 +40,10 @@ class WindowTest : public ::testing::Test {
   // Saves a picture of the main window (and the memo window when shown) for people to look at.
   void Screenshot(const QString& name, QWidget* window = nullptr);
 };
+
+// Runs the event loop with the action, until the program ends or for at most a second; true
+// when the program ended.
+bool ProgramEnds(const std::function<void()>& action);
 
 // Clicks the tick box of an item of a check list, as the user does.
 void ClickTickBox(ui::CheckListBox* list, int index);

@@ -5,17 +5,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
 #include "tables/AppError.h"
 #include "ui/CheckListBox.h"
 #include "ui/Dialogs.h"
@@ -236,7 +239,80 @@ TEST(QtDialogs, MessageBoxesShowTheirTextAsItIsWithTheirOwnIcon) {
   EXPECT_EQ(question.icon, QMessageBox::Question);
   EXPECT_EQ(question.format, Qt::PlainText);
   EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);
-  EXPECT_EQ(answer, question.defaultButton == QMessageBox::Yes);
+  EXPECT_EQ(question.defaultButton, QMessageBox::Yes);
+  EXPECT_TRUE(answer);
+
+  // A question that deletes data answers いいえ to Enter alone.
+  answer = true;
+  const ShownBox deleting =
+      ReadBoxAndPressEnter([&] { answer = dialogs.Confirm(data, ui::DefaultAnswer::No); });
+  EXPECT_EQ(deleting.defaultButton, QMessageBox::No);
+  EXPECT_FALSE(answer);
+}
+
+// Enter on the button that has the focus presses that button, not the default one.
+TEST(QtDialogs, EnterPressesTheFocusedButton) {
+  ui::QtDialogs dialogs;
+  for (const bool defaultYes : {true, false}) {
+    SCOPED_TRACE(defaultYes);
+    bool answer = defaultYes;
+    QTimer poll;
+    bool pressed = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || pressed) return;
+      pressed = true;
+      // Focus on the button that is not the default, as Tab or an arrow key leaves it.
+      QAbstractButton* other = box->button(defaultYes ? QMessageBox::No : QMessageBox::Yes);
+      other->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(other, Qt::Key_Return);
+    });
+    poll.start(10);
+    answer = dialogs.Confirm(QStringLiteral("よろしいですか？"),
+                             defaultYes ? ui::DefaultAnswer::Yes : ui::DefaultAnswer::No);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(answer, !defaultYes);
+  }
+}
+
+// Whether the desktop has a program for a document or an address, as xdg-mime tells.
+TEST(Desktop, AHandlerIsLookedForByTheTypeOfTheDocumentOrAddress) {
+  testing_support::TempProgramFolder folder;
+  folder.Write(QStringLiteral("guide.pdf"), "%PDF-1.4\n");
+  const QByteArray pathBefore = qgetenv("PATH");
+  struct Case {
+    const char* answer;  // what xdg-mime prints; nullptr: there is no xdg-mime
+    ui::Handler expected;
+  };
+  const Case cases[] = {{"evince.desktop\n", ui::Handler::Yes},
+                        {"", ui::Handler::No},
+                        {nullptr, ui::Handler::Unknown}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer ? c.answer : "none");
+    const QString bin = folder.PathOf(QStringLiteral("bin%1").arg(int(c.expected)));
+    QDir().mkpath(bin);
+    if (c.answer) {
+      // A stand-in that records what it was asked and answers.
+      folder.Write(QStringLiteral("bin%1/xdg-mime").arg(int(c.expected)),
+                   "#!/bin/sh\necho \"$@\" >> '" + bin.toUtf8() + "/asked'\nprintf '" +
+                       QByteArray(c.answer) + "'\n");
+      QFile(bin + QStringLiteral("/xdg-mime"))
+          .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    qputenv("PATH", bin.toUtf8());
+    EXPECT_EQ(
+        ui::DesktopHandlerFor(QUrl::fromLocalFile(folder.PathOf(QStringLiteral("guide.pdf")))),
+        c.expected);
+    EXPECT_EQ(ui::DesktopHandlerFor(QUrl(QStringLiteral("https://www.example.jp/"))), c.expected);
+    qputenv("PATH", pathBefore);
+    if (c.answer) {
+      EXPECT_EQ(folder.Read(QStringLiteral("bin%1/asked").arg(int(c.expected))),
+                "query default application/pdf\nquery default x-scheme-handler/https\n");
+    }
+  }
+  // A document that is not there has no program to open it.
+  EXPECT_EQ(ui::DesktopHandlerFor(QUrl::fromLocalFile(folder.PathOf(QStringLiteral("gone.pdf")))),
+            ui::Handler::No);
 }
 
 TEST(PlainText, LabelsShowMarkupAsTypedAndBoxesDropControlCharacters) {
