@@ -25,7 +25,7 @@ if [ "${1:-}" = --installed ]; then
   chmod 755 "$scratch"
   cleanup() {
     if dpkg-query -W -f='${Status}' tremoa 2>/dev/null | grep -q "install ok installed"; then
-      apt-get purge -y -qq tremoa >/dev/null 2>&1 || echo "could not remove tremoa" >&2
+      dpkg --purge tremoa >/dev/null 2>&1 || echo "could not remove tremoa" >&2
     fi
     rm -rf "$scratch"
   }
@@ -34,13 +34,6 @@ if [ "${1:-}" = --installed ]; then
   fail() {
     echo "package check: $*" >&2
     failures=$((failures + 1))
-  }
-  apt_install() {
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-      -o DPkg::Lock::Timeout=120 "$@" >"$scratch/apt.log" 2>&1 || {
-      cat "$scratch/apt.log" >&2
-      return 1
-    }
   }
   uid=$(id -u nobody)
   gid=$(id -g nobody)
@@ -72,7 +65,11 @@ if [ "${1:-}" = --installed ]; then
   sed -i "s/^Version: .*/Version: $version~older/" "$scratch/older/DEBIAN/control"
   dpkg-deb --root-owner-group -b "$scratch/older" "$scratch/tremoa_older.deb" >/dev/null
   rm -rf "$scratch/older"
-  apt_install "$scratch/tremoa_older.deb"
+  # dpkg alone is quicker; what the package needs is on the machine (tools/install-deps.sh).
+  dpkg -i "$scratch/tremoa_older.deb" >"$scratch/dpkg.log" 2>&1 || {
+    cat "$scratch/dpkg.log" >&2
+    exit 1
+  }
 
   # A user of the older version.
   mkdir "$scratch/nobody-a" && chown "$uid:$gid" "$scratch/nobody-a"
@@ -83,7 +80,11 @@ if [ "${1:-}" = --installed ]; then
   before=$(snapshot "$scratch/nobody-a")
 
   # This version over it.
-  apt_install "$deb"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=120 "$deb" >"$scratch/apt.log" 2>&1 || {
+    cat "$scratch/apt.log" >&2
+    exit 1
+  }
   [ "$(dpkg-query -W -f='${Version}' tremoa)" = "$version" ] || fail "the upgrade to $version failed"
   [ "$(snapshot "$scratch/nobody-a")" = "$before" ] || fail "the upgrade changed the user's files"
 
@@ -110,8 +111,7 @@ if [ "${1:-}" = --installed ]; then
   appstreamcli validate --no-net /usr/share/metainfo/jp.example.tremoa.metainfo.xml >"$scratch/as.log" 2>&1 ||
     { cat "$scratch/as.log" >&2; fail "appstreamcli validate"; }
 
-  apt-get purge -y -qq -o DPkg::Lock::Timeout=120 tremoa >"$scratch/apt.log" 2>&1 ||
-    { cat "$scratch/apt.log" >&2; fail "apt-get purge tremoa"; }
+  dpkg --purge tremoa >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; fail "dpkg --purge tremoa"; }
   [ ! -e /usr/bin/tremoa ] || fail "/usr/bin/tremoa is left after removal"
   [ "$(snapshot "$scratch/nobody-a")" = "$before" ] || fail "the removal changed the user's files"
   [ "$failures" -eq 0 ] || exit 1
