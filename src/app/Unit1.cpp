@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
+#include <QStyle>
 #include <QUrl>
 
 #include "app/Links.h"
@@ -44,6 +45,12 @@ TForm1::TForm1(const QString& programFolder, const QString& helpFile, QWidget* p
   ui::ShowLabelsAsPlainText(this);
   ui::KeepSingleLine(Edit1);
   ui::KeepSingleLine(Edit3);
+  // The pages scroll when the window is smaller than designed; the scroll area shows the
+  // window's white background, as the pages did before it.
+  ScrollBox1->viewport()->setAutoFillBackground(false);
+  ScrollBoxContents->setAutoFillBackground(false);
+  // The query panel's search box stays along its bottom when the window grows.
+  Panel12->installEventFilter(this);
 
   ProgramFolder = store::WithTrailingSeparator(programFolder);
   HelpFile = helpFile.isEmpty() ? store::HelpFilePath(ProgramFolder) : helpFile;
@@ -123,8 +130,35 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  FitToScreen();
   ui::RunGuarded(this, [this] { FormShow(); }, [this] { SyncGrids(); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Panel12 && event->type() == QEvent::Resize)
+    Panel24->move(0, Panel12->height() - Panel24->height());
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FitToScreen() {
+  const QScreen* s = screen();
+  if (!s) return;
+  // Centred in the screen's free area, title bar and frame included; a screen too small for the
+  // designed size (a small one, or a large scaling) gets a smaller window, whose pages scroll.
+  // Before the first showing the frame is not known yet: it is taken as the style's title bar
+  // and frame, and at least as tall as the title bars of common desktops.
+  const QRect area = s->availableGeometry();
+  const int border = std::max(1, style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+  const int title = std::max(32, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+  const QSize frame(2 * border, title + border);
+  QSize fitted = size().boundedTo(area.size() - frame);
+  // Pages that scroll down take the scroll bar's width beside them, where the screen has it.
+  if (fitted.height() < height())
+    fitted.setWidth(std::min(width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                             area.width() - frame.width()));
+  resize(fitted);
+  move(area.left() + std::max(0, (area.width() - fitted.width() - frame.width()) / 2),
+       area.top() + std::max(0, (area.height() - fitted.height() - frame.height()) / 2));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

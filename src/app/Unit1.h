@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -114,9 +115,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void WireEvents();
+  // Sizes and places the window on its screen at the first showing.
+  void FitToScreen();
   // Connects a control's signal to a handler that runs under the guard.
   template <class Sender, class Signal>
   void On(Sender* sender, Signal signal, void (TForm1::*handler)());
@@ -132,6 +136,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void ShowQueryResult(const std::vector<int>& rows);
 
   bool shown_ = false;
+  // When a progress bar was last repainted.
+  QElapsedTimer progressClock_;
   // The program is ending: the windows close without another question or save.
   bool leaving_ = false;
   // A first run: the first-run message waits for the window to be painted.

@@ -148,11 +148,17 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::UpdateProgress(QProgressBar* bar, int position) {
-  // About a hundred steps at most: each repaint costs more than a receipt.
+  // About a hundred steps at most, and at most one repaint in 50 ms: each repaint costs more
+  // than a receipt. The start and the end always show.
+  constexpr qint64 kRepaintEveryMs = 50;
   const int step = std::max(1, bar->maximum() / 100);
-  if (position != 0 && position != bar->maximum() && position % step != 0) return;
+  const bool edge = position == 0 || position == bar->maximum();
+  if (!edge && (position % step != 0 ||
+                (progressClock_.isValid() && progressClock_.elapsed() < kRepaintEveryMs)))
+    return;
   bar->setValue(position);
   bar->repaint();
+  progressClock_.start();
 }
 
 void TForm1::Button5Click() {

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <memory>
 
 #include "tables/AppError.h"
 #include "ui/Rtf.h"
@@ -16,6 +17,8 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
   font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")});
   font.setPixelSize(13);
   setFont(font);
+  // The box owns its documents: each one it is given replaces and deletes the one before.
+  setDocument(new QTextDocument(this));
   document()->setDefaultFont(font);
   setAcceptRichText(true);
   setLineWrapMode(QTextEdit::WidgetWidth);
@@ -64,7 +67,13 @@ void AppendLines(QTextDocument& document, const QString& text) {
 }
 
 void RichEdit::LoadFromFile(const QString& path) {
-  LoadDocument(path, *document());
+  // Into a fresh document: the box lays a new document out a part at a time while the user
+  // goes on, where refilling the shown one would lay a long memo out in one go.
+  auto fresh = std::make_unique<QTextDocument>();
+  fresh->setDefaultFont(document()->defaultFont());
+  LoadDocument(path, *fresh);
+  fresh->setParent(this);
+  setDocument(fresh.release());
   moveCursor(QTextCursor::Start);
   setCurrentCharFormat(QTextCharFormat());
 }

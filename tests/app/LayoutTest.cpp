@@ -427,6 +427,43 @@ TEST(MainWindowLayout, DesignedSizesHoldAtTheDesignedClientArea) {
   EXPECT_LT(allCodes.bottom(), RectIn(root, Find<QWidget>(root, u"Memo2"_s)).top());
 }
 
+// Maximised or enlarged, the grids and lists show more rows; back at the designed size every
+// control is where it was designed.
+TEST(MainWindowLayout, GridsAndListsGrowWithTheWindow) {
+  MainWindow window;
+  QWidget* root = &window.widget;
+  const int wider = 1300 - 821;
+  const int taller = 740 - 581;
+  window.widget.resize(1300, 740);
+  Settle();
+  window.ShowPage(1);
+  ExpectSizes(root, {{"Panel19", 1300, 312 + taller}, {"StringGrid5", 621 + wider, 312 + taller}});
+  window.ShowPage(2);
+  QWidget* band = Find<QWidget>(root, u"Panel11"_s);
+  QWidget* lower = Find<QWidget>(root, u"Panel13"_s);
+  EXPECT_EQ(band->height() + lower->height(), 144 + 361 + taller);
+  EXPECT_GT(band->height(), 144);
+  EXPECT_GT(lower->height(), 361);
+  ExpectSizes(root, {{"CheckListBox1", 597 + wider, band->height()},
+                     {"StringGrid7", 224, lower->height() - 37},
+                     {"Memo2", 597 + wider - 88, 166},
+                     {"Memo3", 597 + wider, lower->height() - 248}});
+  EXPECT_EQ(RectIn(root, Find<QWidget>(root, u"Panel24"_s)).bottom(),
+            RectIn(root, Find<QWidget>(root, u"Panel12"_s)).bottom());
+
+  window.widget.resize(821, 581);
+  Settle();
+  ExpectSizes(root, {{"Panel11", 821, 144},
+                     {"CheckListBox1", 597, 144},
+                     {"StringGrid7", 224, 361 - 37},
+                     {"Memo3", 597, 361 - 248},
+                     {"Panel24", 224, 74}});
+  EXPECT_EQ(RectIn(root, Find<QWidget>(root, u"Panel24"_s)).bottom(),
+            RectIn(root, Find<QWidget>(root, u"Panel12"_s)).bottom());
+  window.ShowPage(1);
+  ExpectSizes(root, {{"Panel19", 821, 312}, {"StringGrid5", 621, 312}});
+}
+
 // Background colours and text colours as the pharmacist sees them (sampled from the grab, so
 // a colour that cascades into the wrong control or is lost shows).
 struct Fill {

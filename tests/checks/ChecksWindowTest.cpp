@@ -2,6 +2,7 @@
 // the settings in System.ini, then the addition list, the queries and the detail panes.
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -330,6 +331,43 @@ TEST_F(ChecksWindowTest, ACompletedMonthOfNoReceiptsFindsNoPatients) {
   dialogs.ClearRecord();
   Button(u"Button9"_s)->click();
   EXPECT_EQ(dialogs.Messages(), QStringList{u"対象患者はありません。"_s});
+}
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(ChecksWindowTest, TheProgressBarRepaintsAtMostEvery50Milliseconds) {
+  OpenCheckPage();
+  // A big completed month: the receipts carry the ticked addition on every tenth row.
+  tables::StringTable& receipts = form1->SG[6];
+  const int rows = 200000;
+  const QStringList header = receipts.Row(0);
+  receipts.Reset(0, 0, 13, rows + 1);
+  receipts.SetRow(0, header);
+  for (int r = 1; r <= rows; ++r) {
+    receipts.SetCell(2, r, u"患者"_s);
+    receipts.SetCell(3, r, u"3450101"_s);
+    receipts.SetCell(7, r, r % 10 ? u"05:431020000"_s : u"05:431010000"_s);
+  }
+  TickByUser(0);
+  auto* bar = Control<QProgressBar>(u"ProgressBar1"_s);
+  PaintCounter counter(bar);
+  QElapsedTimer clock;
+  clock.start();
+  Button(u"Button9"_s)->click();
+  const qint64 elapsed = clock.elapsed();
+  EXPECT_EQ(Text(u"Label36"_s), u"20000件"_s);
+  // The first step, one repaint in each 50 ms, and the end (set back to 0 twice).
+  EXPECT_LE(counter.paints, 4 + elapsed / 50) << elapsed << " ms";
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(ChecksWindowTest, SummaryCheckListsReceiptsWhoseSummaryLacksTheKeyword) {

@@ -398,6 +398,23 @@ TEST_F(MemoWindowTest, ShowingTheMemoAgainReplacesTheBoxWithTheFile) {
   EXPECT_EQ(BoxLines(), (QStringList{u"saved"_s, u"written meanwhile"_s}));
 }
 
+TEST_F(MemoWindowTest, ALongMemoShownAgainIsLaidOutWhileTheUserGoesOn) {
+  StartProgram();
+  QString text;
+  for (int i = 0; i < 42000; ++i) text += u"山田　花子 (S45.01.23) 行 %1\r\n"_s.arg(i);
+  folder.Write(kMemo, text.toUtf8());
+  Click(form1->Button15);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form2.get()));
+  // Shown again while open: the click returns before the end of the memo is laid out, and the
+  // layout goes on in the background until the whole memo is.
+  Click(form1->Button15);
+  QTextDocument* document = form2->RichEdit1->document();
+  EXPECT_EQ(document->blockCount(), 42001);
+  EXPECT_EQ(document->lastBlock().previous().layout()->lineCount(), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(document->lastBlock().previous().layout()->lineCount() > 0, 60000);
+  EXPECT_EQ(BoxLines().size(), 42000);
+}
+
 TEST_F(MemoWindowTest, CloseSavesTheBoxAndHides) {
   StartProgram();
   folder.Write(kMemo, "{\\rtf1 saved\\par}");
