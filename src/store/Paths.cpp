@@ -87,6 +87,16 @@ void EnsureFilesFolder(const QString& filesFolder) {
   if (!QFileInfo(folder).isDir()) throw tables::FileCreateError(folder);
 }
 
+std::unique_ptr<QLockFile> LockFilesFolder(const QString& filesFolder, bool& heldByAnother) {
+  auto lock = std::make_unique<QLockFile>(WorkFolder(filesFolder) + QStringLiteral("tremoa.lock"));
+  // Held for as long as the program runs, however long: never stale by its age.
+  lock->setStaleLockTime(0);
+  heldByAnother = false;
+  if (lock->tryLock(0)) return lock;
+  heldByAnother = lock->error() == QLockFile::LockFailedError;
+  return nullptr;
+}
+
 void EnsureWorkFolder(const QString& programFolder) {
   const QString folder = WorkFolder(programFolder);
   const QByteArray native = QFile::encodeName(folder);

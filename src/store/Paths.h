@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLockFile>
 #include <QString>
+#include <memory>
 
 // The program keeps the memo in its files folder and everything else in the sub-folder 作業用
 // of it (the work folder). The files folder is the program folder (beside the program file),
@@ -33,6 +35,12 @@ QString HelpFilePath(const QString& programFolder);
 // Creates a missing files folder, with its missing parents, each readable by its owner only.
 // Throws FileCreateError naming the folder when it cannot be created.
 void EnsureFilesFolder(const QString& filesFolder);
+
+// One copy of the program at a time on one files folder: the lock file 作業用/tremoa.lock,
+// held while the program runs. A lock left by a copy that ended without releasing it (a crash)
+// is taken over. Null when the lock is not taken: heldByAnother says whether another copy
+// holds it (otherwise the folder cannot hold a lock, and the program goes on without one).
+std::unique_ptr<QLockFile> LockFilesFolder(const QString& filesFolder, bool& heldByAnother);
 
 // Creates the work folder (one level) with mode 0700 when it is missing, and narrows an
 // existing one to 0700. Throws FileCreateError when it cannot be created.

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QDir>
 
+#include "support/Wait.h"
 #include "support/WindowFixture.h"
 
 using testing_support::Sjis;
@@ -39,7 +40,8 @@ TEST_F(StartupTest, FirstRunCreatesTheWorkFolderAndAnEmptyMemoAndOpensSettings) 
   // The message waits for the window: it stands over the main window once that is painted.
   EXPECT_TRUE(dialogs.Shown().empty());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
-  QTRY_COMPARE(dialogs.Shown().size(), size_t(1));
+  ASSERT_TRUE(testing_support::WaitUntil([this] { return !dialogs.Shown().empty(); }));
+  ASSERT_EQ(dialogs.Shown().size(), size_t(1));
   EXPECT_EQ(dialogs.Shown()[0].parent, form1.get());
   EXPECT_TRUE(dialogs.Shown()[0].parentOnScreen);
   EXPECT_TRUE(QFileInfo(folder.PathOf(QStringLiteral("作業用"))).isDir());

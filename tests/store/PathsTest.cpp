@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <memory>
 #include <vector>
 
 #include "store/Paths.h"
@@ -183,4 +186,49 @@ TEST(Paths, FilesFolderThatCannotBeCreatedIsNamed) {
   }
   EXPECT_EQ(root.Read(U("home-a/.local/share/トレモア")),
             QByteArray("a file where the folder should be"));
+}
+
+TEST(Paths, OneCopyAtATimeHoldsTheFilesFolder) {
+  TempProgramFolder folder;
+  EnsureWorkFolder(folder.Path());
+  bool another = true;
+  std::unique_ptr<QLockFile> first = LockFilesFolder(folder.Path(), another);
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(another);
+  EXPECT_TRUE(folder.Exists(U("作業用/tremoa.lock")));
+  // A second copy on the same files finds it held.
+  EXPECT_EQ(LockFilesFolder(folder.Path(), another), nullptr);
+  EXPECT_TRUE(another);
+  // Released when the first copy ends.
+  first.reset();
+  EXPECT_FALSE(folder.Exists(U("作業用/tremoa.lock")));
+  EXPECT_NE(LockFilesFolder(folder.Path(), another), nullptr);
+}
+
+TEST(Paths, ALockLeftByACopyThatCrashedIsTakenOver) {
+  TempProgramFolder folder;
+  EnsureWorkFolder(folder.Path());
+  // A copy that takes the lock and ends without releasing it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool held = false;
+    const std::unique_ptr<QLockFile> lock = LockFilesFolder(folder.Path(), held);
+    _exit(lock ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(folder.Exists(U("作業用/tremoa.lock")));
+  bool another = true;
+  EXPECT_NE(LockFilesFolder(folder.Path(), another), nullptr);
+  EXPECT_FALSE(another);
+}
+
+TEST(Paths, AFolderThatCannotHoldALockIsNoOtherCopy) {
+  TempProgramFolder folder;
+  // No work folder: no lock, and no other copy either; the program goes on.
+  bool another = true;
+  EXPECT_EQ(LockFilesFolder(folder.PathOf(U("gone/")), another), nullptr);
+  EXPECT_FALSE(another);
 }
