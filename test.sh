@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless: first the release build,
-# then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# fuzz targets (a clang build) over their corpora and a few seconds of fuzzing each.
-# Arguments go to ctest (for example -R StartupTest). SANITIZE=0 skips the second run, FUZZ=0
-# the fuzz step.
+# then the Debian package of it (built, checked with lintian, installed, started as a user and
+# removed: tools/package/check-package.sh), then the whole suite again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then the fuzz targets (a clang build) over their corpora and a
+# few seconds of fuzzing each.
+# Arguments go to ctest (for example -R StartupTest). DEB=0 skips the package step, SANITIZE=0
+# the second run, FUZZ=0 the fuzz step.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -20,6 +22,9 @@ run_suite() {
 }
 
 run_suite "${BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=Release
+if [ "${DEB:-1}" != 0 ]; then
+  ./tools/package/check-package.sh "${BUILD_DIR:-build}"
+fi
 if [ "${SANITIZE:-1}" != 0 ]; then
   # -O1 -g1: line numbers in the reports, and a build much quicker than -O2 -g.
   run_suite "${SANITIZE_BUILD_DIR:-build-sanitize}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

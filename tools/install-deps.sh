@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need, when missing.
+# Installs the Debian packages the build, the tests, the program and its Debian package (built,
+# checked and installed by ./test.sh) need, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev googletest qt6-base-dev qt6-base-dev-tools
   qt6-translations-l10n libqt6printsupport6 fonts-noto-cjk ccache xvfb xauth imagemagick
-  poppler-utils desktop-file-utils clang libclang-rt-14-dev)
+  poppler-utils desktop-file-utils clang libclang-rt-14-dev
+  qt6-qpa-plugins dpkg-dev file lintian appstream)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -36,7 +36,8 @@ void Report(F step) {
 }  // namespace
 
 // FormCreate.
-TForm1::TForm1(const QString& programFolder, QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(const QString& programFolder, const QString& helpFile, QWidget* parent)
+    : QWidget(parent) {
   InitResources();
   setupUi(this);
   ui::ApplyWindowFont(this, 11);
@@ -53,8 +54,12 @@ TForm1::TForm1(const QString& programFolder, QWidget* parent) : QWidget(parent) 
   Panel12->installEventFilter(this);
 
   ProgramFolder = store::WithTrailingSeparator(programFolder);
+  HelpFile = helpFile.isEmpty() ? store::HelpFilePath(ProgramFolder) : helpFile;
   for (int i = 0; i < static_cast<int>(SG.size()); ++i) Grid(i)->SetTable(&SG[i]);
-  Report([this] { store::EnsureWorkFolder(ProgramFolder); });
+  Report([this] {
+    store::EnsureFilesFolder(ProgramFolder);
+    store::EnsureWorkFolder(ProgramFolder);
+  });
   SelectPage(0);
   WireEvents();
 }
@@ -248,7 +253,7 @@ bool TForm1::LeaveProgram() {
 void TForm1::Button21Click() {
   // Without a program for PDF files on the desktop, say where the guide is, so that it can be
   // opened another way.
-  const QString help = QDir::toNativeSeparators(store::HelpFilePath(ProgramFolder));
+  const QString help = QDir::toNativeSeparators(HelpFile);
   if (!QFileInfo(help).isFile()) {
     ui::Dialogs().ShowMessage(QStringLiteral("説明書のファイルが見つかりません。\n") + help);
     return;

@@ -18,15 +18,20 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   Q_OBJECT
 
  public:
-  // FormCreate: takes the program folder (ending with "/"), creates the work folder.
-  explicit TForm1(const QString& programFolder, QWidget* parent = nullptr);
+  // FormCreate: takes the folder of the program's files (ending with "/") and the user guide
+  // (by default the guide in that folder); creates the folder when missing, and its work folder.
+  explicit TForm1(const QString& programFolder, const QString& helpFile = {},
+                  QWidget* parent = nullptr);
   ~TForm1() override;
 
   // The memo window, created after the main window.
   TForm2* Form2 = nullptr;
 
-  // The program folder, ending with "/".
+  // The folder of the program's files, ending with "/": the program folder, or the user's
+  // data folder for an installed program (store::FilesFolder).
   QString ProgramFolder;
+  // The user guide that 説明 opens.
+  QString HelpFile;
   // The string tables, each shown (or held) by the grid of its number (StringGrid0 …
   // StringGrid7); tables 2 to 4 serve no operation.
   enum TableIndex { kImport = 0, kMaster = 1, kSettings = 5, kReceipts = 6, kPatientList = 7 };

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
 
 #include "tables/AppError.h"
 #include "tables/TextFile.h"
@@ -18,6 +21,25 @@ QString WithTrailingSeparator(const QString& folder) {
 
 QString ProgramFolderOfExecutable() {
   return WithTrailingSeparator(QCoreApplication::applicationDirPath());
+}
+
+QString UserDataFolder() {
+  return WithTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString InstalledShareFolder(const QString& programFolder) {
+  const QDir bin(programFolder);
+  if (bin.dirName() != u"bin") return {};
+  const QString share = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../share/tremoa")));
+  return QFileInfo(share).isDir() ? WithTrailingSeparator(share) : QString();
+}
+
+QString FilesFolder(const QString& programFolder, const QString& dataFolder) {
+  // A work folder beside the program keeps it there (the build folder, a portable copy, an
+  // older install that kept its files beside the program).
+  if (QFileInfo(WorkFolder(programFolder)).isDir()) return WithTrailingSeparator(programFolder);
+  if (InstalledShareFolder(programFolder).isEmpty()) return WithTrailingSeparator(programFolder);
+  return WithTrailingSeparator(dataFolder);
 }
 
 QString WorkFolder(const QString& programFolder) {
@@ -45,7 +67,35 @@ QString MemoFilePath(const QString& programFolder) {
 }
 
 QString HelpFilePath(const QString& programFolder) {
-  return WithTrailingSeparator(programFolder) + QStringLiteral("Tremoa_Help.pdf");
+  const QString share = InstalledShareFolder(programFolder);
+  return (share.isEmpty() ? WithTrailingSeparator(programFolder) : share) +
+         QStringLiteral("Tremoa_Help.pdf");
+}
+
+void EnsureFilesFolder(const QString& filesFolder) {
+  const QString folder = WithTrailingSeparator(filesFolder);
+  if (QFileInfo(folder).isDir()) return;
+  // Each missing level, from the outermost, owner only: the folder will hold patient data.
+  QStringList missing;
+  for (QString level = QDir::cleanPath(folder); !QFileInfo::exists(level);) {
+    missing.prepend(level);
+    const QString parent = QFileInfo(level).path();
+    if (parent == level) break;
+    level = parent;
+  }
+  for (const QString& level : missing) ::mkdir(QFile::encodeName(level).constData(), 0700);
+  // Also a file where the folder should be.
+  if (!QFileInfo(folder).isDir()) throw tables::FileCreateError(folder);
+}
+
+std::unique_ptr<QLockFile> LockFilesFolder(const QString& filesFolder, bool& heldByAnother) {
+  auto lock = std::make_unique<QLockFile>(WorkFolder(filesFolder) + QStringLiteral("tremoa.lock"));
+  // Held for as long as the program runs, however long: never stale by its age.
+  lock->setStaleLockTime(0);
+  heldByAnother = false;
+  if (lock->tryLock(0)) return lock;
+  heldByAnother = lock->error() == QLockFile::LockFailedError;
+  return nullptr;
 }
 
 void ProtectPatientFiles(const QString& programFolder) {

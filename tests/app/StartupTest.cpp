@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QDir>
 
+#include "support/Wait.h"
 #include "support/WindowFixture.h"
 
 using testing_support::Sjis;
@@ -39,7 +40,8 @@ TEST_F(StartupTest, FirstRunCreatesTheWorkFolderAndAnEmptyMemoAndOpensSettings) 
   // The message waits for the window: it stands over the main window once that is painted.
   EXPECT_TRUE(dialogs.Shown().empty());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
-  QTRY_COMPARE(dialogs.Shown().size(), size_t(1));
+  ASSERT_TRUE(testing_support::WaitUntil([this] { return !dialogs.Shown().empty(); }));
+  ASSERT_EQ(dialogs.Shown().size(), size_t(1));
   EXPECT_EQ(dialogs.Shown()[0].parent, form1.get());
   EXPECT_TRUE(dialogs.Shown()[0].parentOnScreen);
   EXPECT_TRUE(QFileInfo(folder.PathOf(QStringLiteral("作業用"))).isDir());
@@ -168,6 +170,27 @@ TEST_F(StartupTest, HelpOpensTheGuideBesideTheProgramWithoutAQuestion) {
       QStringList{QStringLiteral("説明書（PDF）を開くプログラムが見つかりません。\n"
                                  "PDF を表示できるプログラムで、次のファイルを開いてください。\n") +
                   help});
+}
+
+TEST_F(StartupTest, AnInstalledProgramMakesItsFilesInTheUsersDataFolder) {
+  const QString data = folder.PathOf(QStringLiteral("home/.local/share/トレモア/"));
+  const QString help = folder.PathOf(QStringLiteral("usr/share/tremoa/Tremoa_Help.pdf"));
+  Start(data, help);
+  for (const char* level : {"home", "home/.local", "home/.local/share",
+                            "home/.local/share/トレモア", "home/.local/share/トレモア/作業用"})
+    EXPECT_EQ(folder.Mode(QString::fromUtf8(level)), 0700) << level;
+  EXPECT_EQ(folder.Mode(QStringLiteral("home/.local/share/トレモア/メモ.rtf")), 0600);
+  EXPECT_EQ(dialogs.Messages(), QStringList{kFirstRun});
+  // Nothing beside the program.
+  EXPECT_FALSE(folder.Exists(QStringLiteral("作業用")));
+  EXPECT_FALSE(folder.Exists(QStringLiteral("メモ.rtf")));
+  // The memo window opens the data folder's memo, and 説明 the installed guide.
+  Control<QPushButton>(QStringLiteral("Button15"))->click();
+  EXPECT_EQ(form2->MemoPath(), data + QStringLiteral("メモ.rtf"));
+  folder.Write(QStringLiteral("usr/share/tremoa/Tremoa_Help.pdf"), "%PDF-1.4\n");
+  Control<QPushButton>(QStringLiteral("Button21"))->click();
+  ASSERT_EQ(dialogs.OpenedUrls().size(), 1u);
+  EXPECT_EQ(dialogs.OpenedUrls()[0], QUrl::fromLocalFile(help));
 }
 
 struct Link {

@@ -286,6 +286,36 @@ TEST_F(WriteFailureTest, WorkFolderGoneWhileRunning) {
   EXPECT_EQ(form1->ListBox1->count(), 1);
 }
 
+TEST_F(WriteFailureTest, DataFolderThatCannotBeCreated) {
+  // An installed program whose user's data folder cannot be made: a file stands where a
+  // parent folder should be.
+  folder.Write(QStringLiteral("home/.local"), "not a folder");
+  const QString data = folder.PathOf(QStringLiteral("home/.local/share/トレモア/"));
+  Start(data);
+  ASSERT_FALSE(dialogs.Errors().isEmpty());
+  EXPECT_EQ(dialogs.Errors()[0], tables::FileCreateError(data).Message());
+  for (const QString& error : dialogs.Errors())
+    EXPECT_TRUE(error.contains(data)) << error.toStdString();
+  // Start-up went on to the first run's settings page, and a write names its file.
+  EXPECT_EQ(form1->PageControl1->currentIndex(), 1);
+  dialogs.ClearRecord();
+  Import(MasterCsv(3));
+  ASSERT_EQ(dialogs.Errors().size(), 1);
+  EXPECT_TRUE(dialogs.Errors()[0].contains(data + QStringLiteral("作業用/mcsv.txt")))
+      << dialogs.Errors()[0].toStdString();
+  // With the way clear, a new start makes the folders, and the import goes through.
+  form2.reset();
+  form1.reset();
+  ASSERT_TRUE(QFile::remove(folder.PathOf(QStringLiteral("home/.local"))));
+  Start(data);
+  EXPECT_EQ(folder.Mode(QStringLiteral("home/.local/share/トレモア/作業用")), 0700);
+  dialogs.ClearRecord();
+  Import(MasterCsv(3));
+  EXPECT_TRUE(dialogs.Errors().isEmpty());
+  EXPECT_EQ(dialogs.LastMessage(), QStringLiteral("m.csv読込み完了"));
+  EXPECT_TRUE(QFileInfo(data + QStringLiteral("作業用/mcsv.txt")).isFile());
+}
+
 TEST_F(WriteFailureTest, ClaimsFileGoneBeforeItIsRead) {
   StartLoaded();
   dialogs.AnswerYes();

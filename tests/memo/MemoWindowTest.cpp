@@ -26,6 +26,7 @@
 #include "memo/MemoEntry.h"
 #include "store/TextHelpers.h"
 #include "support/Texts.h"
+#include "support/Wait.h"
 #include "support/WindowFixture.h"
 #include "support/WriteLimit.h"
 #include "tables/AppError.h"
@@ -411,7 +412,8 @@ TEST_F(MemoWindowTest, ALongMemoShownAgainIsLaidOutWhileTheUserGoesOn) {
   QTextDocument* document = form2->RichEdit1->document();
   EXPECT_EQ(document->blockCount(), 42001);
   EXPECT_EQ(document->lastBlock().previous().layout()->lineCount(), 0);
-  QTRY_VERIFY_WITH_TIMEOUT(document->lastBlock().previous().layout()->lineCount() > 0, 60000);
+  EXPECT_TRUE(testing_support::WaitUntil(
+      [&] { return document->lastBlock().previous().layout()->lineCount() > 0; }, 60000));
   EXPECT_EQ(BoxLines().size(), 42000);
 }
 

@@ -16,8 +16,8 @@ struct ShownDialog {
   Kind kind;
   QString text;      // message, question, filter or address
   QString fileName;  // the name a file dialog started with
-  bool defaultNo = false;       // a question whose answer to Enter alone is No
-  QWidget* parent = nullptr;    // the window the dialog stands over
+  bool defaultNo = false;      // a question whose answer to Enter alone is No
+  QWidget* parent = nullptr;   // the window the dialog stands over
   bool parentOnScreen = false;  // ... and that window was shown and painted on the screen
 };
 

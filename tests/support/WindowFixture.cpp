@@ -16,14 +16,14 @@ void WindowTest::TearDown() {
   EXPECT_TRUE(dialogs.ScriptUsed()) << "a scripted answer was not used";
 }
 
-void WindowTest::Create() {
-  form1 = std::make_unique<TForm1>(folder.Path());
+void WindowTest::Create(const QString& filesFolder, const QString& helpFile) {
+  form1 = std::make_unique<TForm1>(filesFolder.isEmpty() ? folder.Path() : filesFolder, helpFile);
   form2 = std::make_unique<TForm2>();
   form1->Form2 = form2.get();
 }
 
-void WindowTest::Start() {
-  Create();
+void WindowTest::Start(const QString& filesFolder, const QString& helpFile) {
+  Create(filesFolder, helpFile);
   form1->show();
   // Start-up ends once the window is on screen (a first run's message comes then).
   EXPECT_TRUE(QTest::qWaitForWindowExposed(form1.get()));

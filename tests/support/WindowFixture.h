@@ -25,10 +25,11 @@ class WindowTest : public ::testing::Test {
 
   void TearDown() override;
 
-  // Creates the windows without showing them (FormCreate only).
-  void Create();
+  // Creates the windows without showing them (FormCreate only), on the fresh program folder or
+  // on the files folder and user guide given (an installed program's).
+  void Create(const QString& filesFolder = {}, const QString& helpFile = {});
   // Creates and shows them: FormShow runs.
-  void Start();
+  void Start(const QString& filesFolder = {}, const QString& helpFile = {});
   // A first start on an empty folder answers the first-run message.
   void StartWithMaster(const QByteArray& mcsvBytes);
 
