@@ -89,8 +89,9 @@ void TForm1::UpdateProgress(QProgressBar* bar, int position) {
   if (!edge && (position % step != 0 ||
                 (progressClock_.isValid() && progressClock_.elapsed() < kRepaintEveryMs)))
     return;
+  // The bar repaints itself at once when the change shows; a repaint of our own would paint
+  // it twice.
   bar->setValue(position);
-  bar->repaint();
   progressClock_.start();
 }
 
