@@ -156,7 +156,7 @@ TEST(ReadClaimsFile, GivesWhatReadingEveryLineGives) {
   EXPECT_EQ(reading.counter, 41 + 13);
   EXPECT_EQ(reading.files, (QStringList{u"国保 50610"_qs, u"社保 50610"_qs, u"社保 50610"_qs}));
   EXPECT_TRUE(reading.extract.startsWith("42,RE,50609,"));
-  EXPECT_TRUE(reading.extract.endsWith("54,RE,50609," + testing_support::Sjis(u"患者　1,3450101,医療機関"_qs) + "\r\n"));
+  EXPECT_TRUE(reading.extract.endsWith(QByteArray("54,RE,50609," + testing_support::Sjis(u"患者　1,3450101,医療機関"_qs) + "\r\n")));
 }
 
 TEST(ReadClaimsFile, AFailedWritePutsTheExtractFileAndTheStateBack) {

@@ -82,7 +82,7 @@ void AssembleReceipt(const std::vector<QStringList>& lines, tables::StringTable&
     dict.Clear();
     for (const QStringList& items : lines) {
       if (kind(items) != u"KI") continue;
-      const QString section = (QStringLiteral("000") + items.value(2)).right(3);
+      const QString section = QString(QStringLiteral("000") + items.value(2)).right(3);
       for (int p = ranges[column][0]; p <= ranges[column][1]; ++p)
         if (!items.value(p).isEmpty()) dict.Write(section, items[p], {});
     }

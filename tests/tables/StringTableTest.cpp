@@ -163,7 +163,7 @@ TEST(LoadTable, CellsOfARowChangeOneByOne) {
   QString middle = t.Cell(1, 1).toString();
   middle[0] = QChar(u'Y');
   middle.append(U("+"));
-  t.SetCell(0, 1, t.Cell(0, 1).toString() + U("!"));
+  t.SetCell(0, 1, QString(t.Cell(0, 1).toString() + U("!")));
   EXPECT_EQ(middle, U("Yy+"));
   EXPECT_EQ(t.Row(1), L({"x!", "yy", "zzz"}));
 }
@@ -230,7 +230,7 @@ TEST(StringTable, CellsAreViewsAndTakenTextsStandAlone) {
   QString doubled = U("甲乙丙");
   for (int i = 0; i < 14; ++i) {
     t.SetCell(1, 1, t.Cell(0, 1));
-    t.SetCell(0, 1, t.Cell(1, 1).toString() + t.Cell(0, 1).toString());
+    t.SetCell(0, 1, QString(t.Cell(1, 1).toString() + t.Cell(0, 1).toString()));
     doubled += doubled;
     ASSERT_EQ(t.Cell(1, 1).size() * 2, t.Cell(0, 1).size());
   }
