@@ -42,7 +42,7 @@ QStringList CodesOf(const tables::StringTable& table) {
     for (int col = 6; col <= 11 && codes.size() < 6; ++col) {
       const QString cell = table.Cell(col, row).toString();
       QString run;
-      for (const QChar c : cell + u'/') {
+      for (const QChar c : QString(cell + u'/')) {
         if (!IsSeparator(c)) {
           run += c;
         } else if (!run.isEmpty()) {
@@ -70,7 +70,7 @@ void CheckQueries(const tables::StringTable& table) {
                     Show(oracle::ExtractByAddition(table, codes)));
   fuzz::ExpectEqual("summary check", Show(checks::CheckSummaries(table, codes, keywordList)),
                     Show(oracle::CheckSummaries(table, codes, keywordList)));
-  for (const QString& search : {summary.mid(1, 3), summary.right(2) + u' '})
+  for (const QString& search : {summary.mid(1, 3), QString(summary.right(2) + u' ')})
     fuzz::ExpectEqual("text search", Show(checks::SearchSummaries(table, search)),
                       Show(oracle::SearchSummaries(table, search)));
 }

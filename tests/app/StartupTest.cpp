@@ -94,7 +94,7 @@ TEST_F(StartupTest, ClearedHeaderKeepsButtonsEnabled) {
 TEST_F(StartupTest, MasterWithoutACodeCountsAsFirstRun) {
   const QByteArray header = kMaster.left(kMaster.indexOf("\r\n") + 2);
   for (const QByteArray& master :
-       {header, header + "\"   \",\"名前\",\" \",\" \",\" \",\" \",\" \",\" \",\"\"\r\n"}) {
+       {header, QByteArray(header + "\"   \",\"名前\",\" \",\" \",\" \",\" \",\" \",\" \",\"\"\r\n")}) {
     SCOPED_TRACE(master.toStdString());
     dialogs.ClearRecord();
     StartWithMaster(master);

@@ -23,7 +23,7 @@ StringTable Table(const std::vector<Row>& rows) {
   table.SetCell(0, 0, QString());
   for (int r = 0; r < int(rows.size()); ++r) {
     table.SetCell(settings::kCodeCol, r + 1, U(rows[size_t(r)].code));
-    table.SetCell(settings::kNameCol, r + 1, U(rows[size_t(r)].code) + QStringLiteral("の名前"));
+    table.SetCell(settings::kNameCol, r + 1, QString(U(rows[size_t(r)].code) + QStringLiteral("の名前")));
     table.SetCell(settings::kMarkCol, r + 1, U(rows[size_t(r)].mark));
     table.SetCell(settings::kKeywordCol, r + 1, U(rows[size_t(r)].keyword));
   }

@@ -34,7 +34,7 @@ tables::StringTable Table(int rows) {
   table.Reset(0, 0, 3, rows);
   table.SetRowCommaText(0, QStringLiteral("患者名,生年月日,番号"));
   for (int r = 1; r < rows; ++r) {
-    table.SetCell(0, r, QStringLiteral("患者") + QString::number(r));
+    table.SetCell(0, r, QString(QStringLiteral("患者") + QString::number(r)));
     table.SetCell(1, r, QStringLiteral("S45.01.23"));
     table.SetCell(2, r, QString::number(r));
   }

@@ -778,7 +778,7 @@ QString GenerateMonth(const Options& options, GenerateResult& result) {
     RecordWriter writer(path);
     if (!writer.Open()) return writer.Error();
     for (const Act* act : maker.Checked()) {
-      writer.Begin(act->code + u'/' + act->keyword);
+      writer.Begin(QString(act->code + u'/' + act->keyword));
       writer.End();
     }
     if (QString error = Finish(writer, result, path); !error.isEmpty()) return error;
