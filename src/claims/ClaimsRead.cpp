@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tables/AppError.h"
+#include "tables/Cp932.h"
 #include "tables/TextFile.h"
 
 namespace claims {
@@ -164,7 +165,58 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
   return result;
 }
 
-int ReadClaimsFile(const QString& claimsPath, const QString& extractPath, ReadState& state) {
+bool IsClaimsRecord(QByteArrayView line) {
+  if (line.size() < 2 || (line.size() > 2 && line[2] != ',')) return false;
+  static constexpr char kTypes[][3] = {"YK", "RE", "HO", "KO", "SH", "CZ",
+                                       "IY", "TO", "CO", "TK", "KI", "GO"};
+  const char a = Upper(line[0]);
+  const char b = Upper(line[1]);
+  for (const auto& type : kTypes)
+    if (a == type[0] && b == type[1]) return true;
+  return false;
+}
+
+bool HoldsClaimsRecords(const QString& path) {
+  tables::TextReader reader(path);
+  while (!reader.AtEnd())
+    if (IsClaimsRecord(reader.ReadLineBytes())) return true;
+  return false;
+}
+
+void ContentPrint::Add(QByteArrayView line) {
+  // Two 64-bit lanes over the line's bytes, eight at a time; the line count and the byte count
+  // go in at the end. Not a guard against a made-up collision, only a print of the content.
+  constexpr quint64 kOdd[2] = {0x9E3779B97F4A7C15ULL, 0xFF51AFD7ED558CCDULL};
+  auto mix = [&](quint64 word) {
+    for (int lane = 0; lane < 2; ++lane) {
+      const quint64 h = (lanes_[lane] ^ word) * kOdd[lane];
+      lanes_[lane] = h ^ (h >> 29);
+    }
+  };
+  const char* p = line.data();
+  qsizetype left = line.size();
+  for (; left >= 8; p += 8, left -= 8) {
+    quint64 word;
+    std::memcpy(&word, p, 8);
+    mix(word);
+  }
+  quint64 tail = quint64(left) << 56;
+  if (left > 0) std::memcpy(&tail, p, size_t(left));
+  mix(tail ^ 0x0A);   // the line end
+  ++lines_;
+  bytes_ += line.size();
+}
+
+QString ContentPrint::Text() const {
+  return QStringLiteral("%1%2-%3-%4")
+      .arg(lanes_[0] ^ quint64(bytes_), 16, 16, QLatin1Char('0'))
+      .arg(lanes_[1] ^ quint64(lines_), 16, 16, QLatin1Char('0'))
+      .arg(lines_)
+      .arg(bytes_);
+}
+
+ReadOutcome ReadClaimsFile(const QString& claimsPath, const QString& extractPath,
+                           ReadState& state, const QStringList& readPrints, QString& print) {
   tables::TextReader claims(claimsPath);
   // A failure to read or write leaves the extract file and the state as before this file: a
   // cut line never stays in the extract file.
@@ -178,11 +230,14 @@ int ReadClaimsFile(const QString& claimsPath, const QString& extractPath, ReadSt
   });
   ByteFields fields;
   QByteArray line;
+  ContentPrint content;
   int mismatch = 0;
   try {
     while (!claims.AtEnd()) {
       line.resize(0);  // keeps the buffer
-      const Extracted result = ExtractRecord(claims.ReadLineBytes(), state, fields, line);
+      const QByteArrayView claimsLine = claims.ReadLineBytes();
+      content.Add(claimsLine);
+      const Extracted result = ExtractRecord(claimsLine, state, fields, line);
       mismatch = result.mismatch;
       if (mismatch > 0) break;
       if (result.yk) state.files.append(result.fileEntry);
@@ -200,9 +255,33 @@ int ReadClaimsFile(const QString& claimsPath, const QString& extractPath, ReadSt
                                .arg(record.fields)
                                .arg(record.needed));
   }
+  print = content.Text();
+  // Read twice, every receipt would be counted twice: the file goes back out.
+  if (mismatch == 0 && readPrints.contains(print)) return ReadOutcome::AlreadyRead;
   extract->Close();
   putBack.dismiss();
-  return mismatch;
+  if (mismatch == 1) return ReadOutcome::PharmacyDiffers;
+  if (mismatch == 2) return ReadOutcome::MonthDiffers;
+  return ReadOutcome::Read;
+}
+
+QStringList ReadPrints(const QString& listPath) {
+  QStringList prints;
+  if (!QFileInfo::exists(listPath)) return prints;
+  tables::TextReader reader(listPath);
+  while (!reader.AtEnd()) {
+    const QString line = reader.ReadLine();
+    const qsizetype comma = line.indexOf(u',');
+    if (comma > 0) prints << line.left(comma);
+  }
+  return prints;
+}
+
+void AddReadFile(const QString& listPath, const QString& print, const QString& name) {
+  if (!QFileInfo::exists(listPath)) tables::CreateEmptyFile(listPath, tables::FileMode::Normal);
+  tables::TextAppender list(listPath);
+  list.WriteRawLine(tables::cp932::Encode(QString(print + u',' + name)));
+  list.Close();
 }
 
 int HighestReceiptNumber(const QString& extractPath) {

@@ -45,15 +45,50 @@ struct ShortRecord {
 Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& fields,
                         QByteArray& out);
 
+// True when a line is a record of the claims types: its first field is one of YK, RE, HO, KO,
+// SH, CZ, IY, TO, CO, TK, KI, GO, in any letter case.
+bool IsClaimsRecord(QByteArrayView line);
+// True when the file holds at least one such record (a claims file begins with one). Throws
+// the reader's file errors.
+bool HoldsClaimsRecords(const QString& path);
+
+// What reading one claims file came to.
+enum class ReadOutcome {
+  Read = 0,             // read to its end
+  PharmacyDiffers = 1,  // a YK record of another pharmacy ended the reading there
+  MonthDiffers = 2,     // a YK record of another billing month ended the reading there
+  AlreadyRead = 3,      // the same content was read before into this extract file: put back
+};
+
+// The print of a claims file's content, its lines as read: the same for two files of the same
+// content, whatever their names. Text of hex digits, for the list of files read.
+class ContentPrint {
+ public:
+  void Add(QByteArrayView line);
+  QString Text() const;
+
+ private:
+  quint64 lanes_[2] = {0x243F6A8885A308D3ULL, 0xC2B2AE3D27D4EB4FULL};
+  qint64 lines_ = 0;
+  qint64 bytes_ = 0;
+};
+
 // Reads one claims file, line by line through ExtractRecord, appending the extract lines to
 // the extract file; state goes on from record to record (and a YK record accepted adds its
-// entry to state.files). Returns the mismatch code of a YK record of another pharmacy (1) or
-// billing month (2), which ends the reading at that record, or 0. What the file gave before a
-// mismatch stays, and so does what it gave before a record too short, which stops the reading
-// with an AppError naming the file, the line and the record. When the claims file cannot be
-// read or the extract file cannot be written, the extract file and the state are put back as
-// they were before this file, and the file error is thrown.
-int ReadClaimsFile(const QString& claimsPath, const QString& extractPath, ReadState& state);
+// entry to state.files). A YK record of another pharmacy or billing month ends the reading at
+// that record; what the file gave before it stays, and so does what it gave before a record
+// too short, which stops the reading with an AppError naming the file, the line and the
+// record. A file whose print is among readPrints was read before: the extract file and the
+// state are put back as they were, as they are when the claims file cannot be read or the
+// extract file cannot be written (the file error is then thrown). print receives the file's
+// print.
+ReadOutcome ReadClaimsFile(const QString& claimsPath, const QString& extractPath,
+                           ReadState& state, const QStringList& readPrints, QString& print);
+
+// The list of claims files read into the extract file: one line per file read to its end, its
+// print and its name. Missing: none read. Throws the file errors.
+QStringList ReadPrints(const QString& listPath);
+void AddReadFile(const QString& listPath, const QString& print, const QString& name);
 
 // The highest receipt number among the RE lines of an extract file (0 when none), so that
 // reading after a restart goes on numbering after it. Throws the file errors.

@@ -13,8 +13,11 @@
 
 void TForm1::Button3Click() {
   const QString extractPath = store::ExtractFilePath(ProgramFolder);
+  const QString listPath = store::FilesReadPath(ProgramFolder);
   if (!QFileInfo::exists(extractPath)) {
+    // A new loading: nothing read into it yet.
     tables::CreateEmptyFile(extractPath, tables::FileMode::Private);
+    QFile::remove(listPath);
     ClaimsState.receiptCounter = 0;
     extractNumbered_ = true;
   } else if (QFileInfo(extractPath).isFile()) {
@@ -29,7 +32,17 @@ void TForm1::Button3Click() {
     extractNumbered_ = true;
   }
   OpenDialog1.Filter = QStringLiteral("レセプトデータ|*.CYO");
+  // The dialog opens in the folder of the file last chosen, with no name filled in: the same
+  // file is not offered for a second reading.
+  if (!OpenDialog1.FileName.isEmpty())
+    OpenDialog1.FileName = store::WithTrailingSeparator(QFileInfo(OpenDialog1.FileName).path());
   if (!OpenDialog1.Execute()) return;
+  const QString claimsPath = OpenDialog1.FileName;
+  const QString name = QFileInfo(claimsPath).fileName();
+  if (!claims::HoldsClaimsRecords(claimsPath)) {
+    ui::Dialogs().ShowMessage(QStringLiteral("ファイル %1 はレセ電算データではありません。").arg(name));
+    return;
+  }
 
   // Label1 and Label2 hold the loading's pharmacy and month, also when restored at start-up.
   ClaimsState.pharmacy = Label1->text();
@@ -43,13 +56,22 @@ void TForm1::Button3Click() {
     for (qsizetype i = ListBox1->count(); i < ClaimsState.files.size(); ++i)
       ListBox1->addItem(ClaimsState.files[i]);
   });
-  const int mismatch = claims::ReadClaimsFile(OpenDialog1.FileName, extractPath, ClaimsState);
-  if (mismatch == 1) {
-    ui::Dialogs().ShowMessage(QStringLiteral("薬局名が一致しません。"));
-  } else if (mismatch == 2) {
-    ui::Dialogs().ShowMessage(QStringLiteral("請求月が一致しません。"));
-  } else {
-    Button5->setEnabled(true);
+  QString print;
+  switch (claims::ReadClaimsFile(claimsPath, extractPath, ClaimsState, claims::ReadPrints(listPath),
+                                 print)) {
+    case claims::ReadOutcome::PharmacyDiffers:
+      ui::Dialogs().ShowMessage(QStringLiteral("薬局名が一致しません。"));
+      break;
+    case claims::ReadOutcome::MonthDiffers:
+      ui::Dialogs().ShowMessage(QStringLiteral("請求月が一致しません。"));
+      break;
+    case claims::ReadOutcome::AlreadyRead:
+      ui::Dialogs().ShowMessage(QStringLiteral("ファイル %1 は既に読み込んでいます。").arg(name));
+      break;
+    case claims::ReadOutcome::Read:
+      Button5->setEnabled(true);
+      claims::AddReadFile(listPath, print, name);
+      break;
   }
 }
 
@@ -61,6 +83,7 @@ void TForm1::Button4Click() {
   // A file that cannot be deleted stays; the rest of the clear is done.
   QFile::remove(store::ExtractFilePath(ProgramFolder));
   QFile::remove(store::ReceiptFilePath(ProgramFolder));
+  QFile::remove(store::FilesReadPath(ProgramFolder));
   ListBox1->clear();
   Label1->clear();
   Label2->clear();

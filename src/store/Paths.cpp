@@ -58,6 +58,10 @@ QString ReceiptFilePath(const QString& programFolder) {
   return WorkFolder(programFolder) + QStringLiteral("RECEIPTY.dat");
 }
 
+QString FilesReadPath(const QString& programFolder) {
+  return WorkFolder(programFolder) + QStringLiteral("RECEIPTY_files.txt");
+}
+
 QString IniFilePath(const QString& programFolder) {
   return WorkFolder(programFolder) + QStringLiteral("System.ini");
 }

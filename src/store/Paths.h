@@ -27,6 +27,7 @@ QString WorkFolder(const QString& programFolder);        // program folder + "�
 QString MasterFilePath(const QString& programFolder);    // 作業用/mcsv.txt
 QString ExtractFilePath(const QString& programFolder);   // 作業用/RECEIPTY_read.dat
 QString ReceiptFilePath(const QString& programFolder);   // 作業用/RECEIPTY.dat
+QString FilesReadPath(const QString& programFolder);     // 作業用/RECEIPTY_files.txt
 QString IniFilePath(const QString& programFolder);       // 作業用/System.ini
 QString MemoFilePath(const QString& programFolder);      // メモ.rtf
 // The user guide: in the install's shared files folder, else beside the program.

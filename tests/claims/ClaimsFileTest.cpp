@@ -59,8 +59,10 @@ Reading ReadFile(const testing_support::TempProgramFolder& folder, claims::ReadS
   folder.Write(QStringLiteral("extract.dat"), QByteArray());
   Reading reading;
   try {
-    reading.mismatch = claims::ReadClaimsFile(folder.PathOf(QStringLiteral("claims.CYO")),
-                                              folder.PathOf(QStringLiteral("extract.dat")), state);
+    QString print;
+    reading.mismatch = int(claims::ReadClaimsFile(folder.PathOf(QStringLiteral("claims.CYO")),
+                                                  folder.PathOf(QStringLiteral("extract.dat")),
+                                                  state, {}, print));
   } catch (const tables::AppError& error) {
     // "ファイル … の n 行目: XX レコードの項目が足りません…"
     const qsizetype at = error.Message().indexOf(u" の "_qs);
@@ -172,8 +174,9 @@ TEST(ReadClaimsFile, AFailedWritePutsTheExtractFileAndTheStateBack) {
   const claims::ReadState before = state;
   try {
     const testing_support::WriteLimit limit(64 * 1024);
+    QString print;
     claims::ReadClaimsFile(folder.PathOf(QStringLiteral("claims.CYO")),
-                           folder.PathOf(QStringLiteral("extract.dat")), state);
+                           folder.PathOf(QStringLiteral("extract.dat")), state, {}, print);
     ADD_FAILURE() << "read";
   } catch (const tables::AppError& error) {
     EXPECT_EQ(error.Message(),

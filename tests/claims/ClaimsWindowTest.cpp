@@ -157,21 +157,81 @@ TEST_F(ClaimsWindowTest, ReceiptNumbersGoOnAcrossFilesAndRestarts) {
   Read(QStringLiteral("1.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) + Receipt(1) +
                                    Receipt(2) + Receipt(3));
   Read(QStringLiteral("2.CYO"), kokuho);
-  Read(QStringLiteral("2.CYO"), kokuho);   // the same file twice: appended again
+  Read(QStringLiteral("3.CYO"), kokuho + Receipt(3));
   EXPECT_EQ(FilesRead(),
             (QStringList{u"社保 50610"_qs, u"国保 50610"_qs, u"国保 50610"_qs}));
-  EXPECT_EQ(ExtractNumbers(), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs, u"6"_qs, u"7"_qs}));
+  EXPECT_EQ(ExtractNumbers(), (QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs, u"6"_qs, u"7"_qs, u"8"_qs}));
 
   // After a restart, reading goes on after the highest number in the extract file.
   form2.reset();
   form1.reset();
   Start();
-  Read(QStringLiteral("2.CYO"), kokuho);
-  EXPECT_EQ(ExtractNumbers().mid(7), (QStringList{u"8"_qs, u"9"_qs}));
+  Read(QStringLiteral("4.CYO"), kokuho + Receipt(4));
+  EXPECT_EQ(ExtractNumbers().mid(8), (QStringList{u"9"_qs, u"10"_qs, u"11"_qs}));
   Complete();
-  EXPECT_EQ(Text(QStringLiteral("L_REcnt")), QStringLiteral("9"));
-  EXPECT_EQ(form1->SG[6].RowCount(), 10);
-  EXPECT_EQ(form1->SG[6].Cell(2, 9), QStringLiteral("患者2"));
+  EXPECT_EQ(Text(QStringLiteral("L_REcnt")), QStringLiteral("11"));
+  EXPECT_EQ(form1->SG[6].RowCount(), 12);
+  EXPECT_EQ(form1->SG[6].Cell(2, 9), QStringLiteral("患者1"));
+}
+
+TEST_F(ClaimsWindowTest, AFileWithoutClaimsRecordsOrReadBeforeIsRefusedAndChangesNothing) {
+  StartProgram();
+  const QByteArray month = Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) + Receipt(1) + Receipt(2);
+  Read(QStringLiteral("RECEIPTY.CYO"), month);
+  const QByteArray extract = folder.Read(kExtract);
+  const QByteArray list = folder.Read(QStringLiteral("作業用/RECEIPTY_files.txt"));
+  Button(QStringLiteral("Button5"))->setEnabled(false);   // to see that a refusal leaves it
+
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QString message;
+  };
+  const Case cases[] = {
+      {"m.csv", kMaster, u"ファイル m.csv はレセ電算データではありません。"_qs},
+      {"memo.txt", Sjis(u"患者さんへの連絡\r\nRE の件\r\n"_qs),
+       u"ファイル memo.txt はレセ電算データではありません。"_qs},
+      {"empty.CYO", QByteArray(), u"ファイル empty.CYO はレセ電算データではありません。"_qs},
+      // The same content again, under its own name or another.
+      {"RECEIPTY.CYO", month, u"ファイル RECEIPTY.CYO は既に読み込んでいます。"_qs},
+      {"copy.CYO", month, u"ファイル copy.CYO は既に読み込んでいます。"_qs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.ClearRecord();
+    Read(QString::fromLatin1(c.name), c.bytes);
+    EXPECT_EQ(dialogs.Messages(), QStringList{c.message});
+    EXPECT_EQ(folder.Read(kExtract), extract);
+    EXPECT_EQ(folder.Read(QStringLiteral("作業用/RECEIPTY_files.txt")), list);
+    EXPECT_EQ(FilesRead(), QStringList{u"社保 50610"_qs});
+    EXPECT_FALSE(Button(QStringLiteral("Button5"))->isEnabled());
+  }
+
+  // The dialog opens in the folder of the last file, with no name filled in.
+  dialogs.ClearRecord();
+  dialogs.CancelFile();
+  Button(QStringLiteral("Button3"))->click();
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].fileName, folder.PathOf(QString()) );
+
+  // What was read is remembered across a restart.
+  form2.reset();
+  form1.reset();
+  Start();
+  dialogs.ClearRecord();
+  Read(QStringLiteral("again.CYO"), month);
+  EXPECT_EQ(dialogs.Messages(), QStringList{u"ファイル again.CYO は既に読み込んでいます。"_qs});
+  EXPECT_EQ(folder.Read(kExtract), extract);
+
+  // After the clear, the same month reads again.
+  dialogs.AnswerYes();
+  Button(QStringLiteral("Button4"))->click();
+  EXPECT_FALSE(folder.Exists(QStringLiteral("作業用/RECEIPTY_files.txt")));
+  dialogs.ClearRecord();
+  Read(QStringLiteral("RECEIPTY.CYO"), month);
+  EXPECT_TRUE(dialogs.Messages().isEmpty()) << dialogs.Messages().join(u'\n').toStdString();
+  EXPECT_EQ(folder.Read(kExtract), extract);
+  EXPECT_TRUE(Button(QStringLiteral("Button5"))->isEnabled());
 }
 
 TEST_F(ClaimsWindowTest, ClearRemovesThePatientDataAndUnlocksReading) {

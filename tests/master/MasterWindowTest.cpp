@@ -142,15 +142,15 @@ TEST_F(MasterWindowTest, OpenDialogSharesItsFileNameAndCancellingChangesNothing)
   const QStringList settings = SettingsCodes();
   const QByteArray mcsv = folder.Read(kMcsv);
 
-  // The claims dialog starts with the m.csv just chosen; then the master dialog starts with
-  // the claims file.
+  // The claims dialog starts in the folder of the m.csv just chosen, with no name filled in;
+  // then the master dialog starts with the claims file.
   folder.Write(QStringLiteral("RECEIPTY.CYO"), testing_support::WorkedExampleClaims());
   dialogs.ChooseFile(folder.PathOf(QStringLiteral("RECEIPTY.CYO")));
   dialogs.ClearRecord();
   Control<QPushButton>(QStringLiteral("Button3"))->click();
   ASSERT_FALSE(dialogs.Shown().empty());
   EXPECT_EQ(dialogs.Shown()[0].kind, ShownDialog::Kind::OpenFile);
-  EXPECT_EQ(dialogs.Shown()[0].fileName, masterPath);
+  EXPECT_EQ(dialogs.Shown()[0].fileName, QFileInfo(masterPath).path() + u'/');
   dialogs.ClearRecord();
   dialogs.CancelFile();
   Control<QPushButton>(QStringLiteral("Button2"))->click();
@@ -164,8 +164,8 @@ TEST_F(MasterWindowTest, OpenDialogSharesItsFileNameAndCancellingChangesNothing)
   dialogs.ClearRecord();
   dialogs.CancelFile();
   Control<QPushButton>(QStringLiteral("Button3"))->click();
-  // The cancelled dialog kept the name it had.
-  EXPECT_EQ(dialogs.Shown()[0].fileName, folder.PathOf(QStringLiteral("RECEIPTY.CYO")));
+  // The cancelled master dialog kept the name it had; the claims dialog offers its folder.
+  EXPECT_EQ(dialogs.Shown()[0].fileName, folder.PathOf(QString()));
 }
 
 TEST_F(MasterWindowTest, AnyFileNamedMCsvGivesADefinedMasterOrIsRefused) {

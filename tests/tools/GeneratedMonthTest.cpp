@@ -31,8 +31,13 @@ TEST(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
   const QString extract = folder.PathOf(U("RECEIPTY_read.dat"));
   tables::CreateEmptyFile(extract, tables::FileMode::Private);
   claims::ReadState state;
-  for (const QString& name : {U("RECEIPTY1.CYO"), U("RECEIPTY2.CYO")})
-    ASSERT_EQ(claims::ReadClaimsFile(folder.PathOf(name), extract, state), 0);
+  QStringList prints;
+  for (const QString& name : {U("RECEIPTY1.CYO"), U("RECEIPTY2.CYO")}) {
+    QString print;
+    ASSERT_EQ(claims::ReadClaimsFile(folder.PathOf(name), extract, state, prints, print),
+              claims::ReadOutcome::Read);
+    prints << print;
+  }
   EXPECT_EQ(state.receiptCounter, 3000);
   tables::StringTable table;
   table.Reset(0, 0, claims::kReceiptColumns, claims::CountReceipts(extract) + 1);
