@@ -26,16 +26,35 @@ constexpr int kAssembledCells = kReceiptColumns - kFirstAssembled;
 
 // Where the columns of the receipt table take their codes from, by position in the extract
 // lines (see the extract line forms of the reader).
-constexpr int kDayPosition = 2;            // CZ: the dispensing day; KI: the KI ordinal
-constexpr int kFeePosition = 4;            // CZ: the dispensing fee (column 6)
-constexpr int kFirstAdditionPosition = 5;  // CZ: the additions, to the end (column 7)
+constexpr int kDayPosition = 2;  // CZ: the dispensing day; KI: the KI ordinal
+// CZ, column 6: the dispensing fee (F9), then 調剤管理料 (F60) of today's layout.
+constexpr int kFeePosition = 4;
+constexpr int kManagementFeePosition = 17;
+// CZ, column 7: F45 (an addition in the older layout, 一包化日数 in today's), the ten additions
+// F16 ... F43, then 外来服薬支援料２ (F55) and 調剤管理料's 時間外等加算 (F63).
+constexpr int kF45Position = 5;
+constexpr int kFirstAdditionPosition = 6;
+constexpr int kLastAdditionPosition = 15;
+constexpr int kLaterAdditionPositions[] = {16, 18};
 struct PositionRange {
   int first;
   int last;
 };
-// KI: columns 8 to 11.
+// KI: columns 8 to 11; column 11 goes on with the six slots of today's layout.
 constexpr PositionRange kKiColumns[] = {{3, 3}, {4, 15}, {16, 18}, {19, 22}};
+constexpr PositionRange kLaterBasicAdditions = {23, 28};
 constexpr int kSummaryPosition = 3;  // TK: the summary text (column 12)
+
+// Every dispensing-act code has nine characters. The fields of today's layout and F45 count
+// only when they have as many: a day count, or a point value shifted into a code's place by a
+// half-width space earlier in the record, is not a code.
+bool HasCodeLength(QByteArrayView field) {
+  // A character takes one byte or two.
+  if (field.size() < 9 || field.size() > 18) return false;
+  if (IsAscii(field)) return field.size() == 9;
+  char16_t chars[18];
+  return tables::cp932::DecodeTo(field.data(), field.size(), chars) - chars == 9;
+}
 
 // The kinds of extract line a receipt is assembled from, by their second field. The reader
 // writes CZ and KI in upper case, but a TK line is the record as read: its kind may be in
@@ -303,6 +322,8 @@ class ReceiptAssembler {
     groups_.Clear();
     forEach(kCzLine, [&](const ByteFields& f) {
       groups_.Write(f.Field(kDayPosition), f.Field(kFeePosition));
+      if (HasCodeLength(f.Field(kManagementFeePosition)))
+        groups_.Write(f.Field(kDayPosition), f.Field(kManagementFeePosition));
     });
     days_.clear();
     list_.Clear();
@@ -318,8 +339,12 @@ class ReceiptAssembler {
     // Column 7: the addition codes of the CZ lines, days in order of first appearance.
     groups_.Clear();
     forEach(kCzLine, [&](const ByteFields& f) {
-      for (int p = kFirstAdditionPosition; p < f.Count(); ++p)
-        if (!f.Field(p).isEmpty()) groups_.Write(f.Field(kDayPosition), f.Field(p));
+      const QByteArrayView day = f.Field(kDayPosition);
+      if (HasCodeLength(f.Field(kF45Position))) groups_.Write(day, f.Field(kF45Position));
+      for (int p = kFirstAdditionPosition; p <= kLastAdditionPosition; ++p)
+        if (!f.Field(p).isEmpty()) groups_.Write(day, f.Field(p));
+      for (int p : kLaterAdditionPositions)
+        if (HasCodeLength(f.Field(p))) groups_.Write(day, f.Field(p));
     });
     if (groups_.Count() > 0) {
       list_.Clear();
@@ -345,6 +370,9 @@ class ReceiptAssembler {
         start = kiNameEnds_[k++];
         for (int p = range.first; p <= range.last; ++p)
           if (!f.Field(p).isEmpty()) groups_.Write(section, f.Field(p));
+        if (column == 3)
+          for (int p = kLaterBasicAdditions.first; p <= kLaterBasicAdditions.last; ++p)
+            if (HasCodeLength(f.Field(p))) groups_.Write(section, f.Field(p));
       });
       if (groups_.Count() == 0) continue;
       list_.Clear();

@@ -14,7 +14,8 @@ namespace claims {
 
 namespace {
 
-// Fields each handled record must have: the reader uses YK F6, RE F12, CZ F45 and KI F82.
+// Fields each handled record must have: the older layout's last fields in use, YK F6, RE F12,
+// CZ F45 and KI F82. Today's layout adds fields further on, which a shorter record lacks.
 int FieldsNeeded(int type) {
   switch (type) {
     case kYK: return 7;
@@ -22,6 +23,15 @@ int FieldsNeeded(int type) {
     case kCZ: return 46;
     case kKI: return 83;
     default: return 0;
+  }
+}
+
+// Fields a record is split into: up to CZ F63 and KI F106 of today's layout.
+int FieldsRead(int type) {
+  switch (type) {
+    case kCZ: return 64;
+    case kKI: return 107;
+    default: return FieldsNeeded(type);
   }
 }
 
@@ -39,7 +49,9 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) :
 
 // Writes an extract line straight into the output buffer, sized beforehand for the longest
 // line it can be: a field never grows in its canonical form, and the fields written, each
-// with its comma, take no more room than they took in the claims line with its separators.
+// with its comma, take no more room than they took in the claims line with its separators (a
+// field beyond the end of a shorter record is a comma alone, and every record long enough has
+// more separators than the extract line has fields).
 class LineWriter {
  public:
   LineWriter(QByteArray& out, qsizetype bound) : out_(out), start_(out.size()) {
@@ -106,7 +118,7 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
   if (type == kOther) return result;
   if (type != kTK) {
     // Fields beyond the last one used are never looked at.
-    fields.Split(line, FieldsNeeded(type));
+    fields.Split(line, FieldsRead(type));
     if (fields.Count() < FieldsNeeded(type))
       throw ShortRecord{QString::fromLatin1(TypeName(type)), fields.Count(), FieldsNeeded(type)};
   }
@@ -153,13 +165,17 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
       writer.Put(",CZ");
       for (int i : {3, 4, 9, 45}) writer.Field(fields.Field(i));
       for (int i = 16; i <= 43; i += 3) writer.Field(fields.Field(i), true);
+      // Today's layout: 外来服薬支援料２, 調剤管理料 and its 時間外等加算.
+      for (int i : {55, 60, 63}) writer.Field(fields.Field(i), true);
       break;
     default:   // KI
       writer.Put(",KI");
       writer.Field(fields.Field(2));
       writer.Field(fields.Field(4));
       for (int i = 8; i <= 52; i += 4) writer.Field(fields.Field(i), true);
-      for (int i : {56, 60, 64, 70, 74, 78, 82}) writer.Field(fields.Field(i), true);
+      for (int i : {56, 60, 64}) writer.Field(fields.Field(i), true);
+      // The 調剤基本料加算 slots: four in the older layout, ten in today's.
+      for (int i = 70; i <= 106; i += 4) writer.Field(fields.Field(i), true);
       break;
   }
   return result;

@@ -21,7 +21,7 @@ TEST(SampleMonth, IsTheGeneratorsOutputForTheDocumentedCommand) {
   generator.start(QStringLiteral(TREMOA_GEN_MONTH),
                   {QStringLiteral("--out"), out.path(), QStringLiteral("--receipts"),
                    QStringLiteral("60"), QStringLiteral("--master-rows"), QStringLiteral("200"),
-                   QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--codes-file")});
+                   QStringLiteral("--seed"), QStringLiteral("52"), QStringLiteral("--codes-file")});
   ASSERT_TRUE(generator.waitForFinished(60000));
   ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
 

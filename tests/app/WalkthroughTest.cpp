@@ -49,17 +49,16 @@ std::vector<std::pair<QString, QString>> CheckedAdditions() {
   return out;
 }
 
-// The patients the README names, in the order of the patient list. U+FA19 is the 神 of code
-// page 932's extension rows, as the claims file spells it.
+// The patients the README names, in the order of the patient list. U+F9DC 隆, U+FA10 塚 and
+// U+FA19 神 are the kanji of code page 932's extension rows, as the claims file spells them.
 const QStringList kMissingKeyword = {
-    u"阿部　一郎|S52.08.11"_s, u"松本　美智子|S14.09.17"_s, u"池田　恵子|S56.01.10"_s,
-    u"田中　実|S52.08.21"_s,   u"長谷部　德子|S41.02.03"_s, u"林　晴美|S10.02.04"_s,
-    u"森　晴美|H30.12.20"_s,   u"佐藤　正雄|S34.04.08"_s,   u"ﾏﾂﾓﾄ　ﾌﾐｺ|S12.09.08"_s,
-    u"ﾂｼﾞ　ﾒｲ|S12.04.07"_s,    u"山田　美智子|S34.03.31"_s, u"\uFA19田　洋子|S35.08.24"_s,
-    u"ｽｽﾞｷ　ﾐﾉﾙ|R03.04.14"_s,  u"濵田　翔太|S26.10.25"_s,
+    u"小林　洋子|S28.05.24"_s, u"浜田　誠|S52.06.14"_s,   u"前田　美智子|S05.03.09"_s,
+    u"井上　\uF9DC|H25.11.10"_s,   u"井上　結衣|H10.11.11"_s, u"小川　花子|H08.07.12"_s,
+    u"山﨑　\uF9DC|S11.10.21"_s,   u"浜田　文子|S29.04.07"_s, u"近藤　一郎|H05.12.09"_s,
+    u"田中　勇|S54.03.17"_s,   u"坂本　陽菜|S15.02.27"_s, u"桒原　芽依|S14.12.25"_s,
+    u"佐藤　実|S23.11.22"_s,   u"大\uFA10　\uF9DC|S25.11.14"_s,
 };
-const QStringList kFoundBySearch = {u"ﾏﾂﾓﾄ　ﾌﾐｺ|S12.09.08"_s, u"青木　千代|S38.08.19"_s,
-                                    u"坂本　正雄|S31.10.05"_s};
+const QStringList kFoundBySearch = {u"佐藤　ハル|S57.06.23"_s};
 
 class WalkthroughTest : public testing_support::WindowTest {
  protected:
@@ -226,18 +225,16 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   for (int i = 0; i < form1->CheckListBox1->Count(); ++i) Tick(i);
   ASSERT_EQ(form1->CheckListBox1->CheckedItems().size(), 7);
 
-  // 8. 対象患者抽出: the 31 receipts that carry one of them (one row a receipt).
+  // 8. 対象患者抽出: the 28 receipts that carry one of them (one row a receipt).
   dialogs.ClearRecord();
   Button(u"Button9"_s)->click();
   EXPECT_TRUE(dialogs.Shown().empty());
-  EXPECT_EQ(Text(u"Label36"_s), u"31件"_s);
+  EXPECT_EQ(Text(u"Label36"_s), u"28件"_s);
   const QStringList carrying = Patients();
-  ASSERT_EQ(carrying.size(), 31);
-  EXPECT_EQ(carrying.mid(0, 3), (QStringList{u"井上　昻|S48.10.25"_s, u"後藤　龍一|S21.09.04"_s,
-                                             u"渡辺　千代|H15.11.08"_s}));
-  EXPECT_EQ(carrying.last(), u"林　隆|R05.11.23"_s);
-  EXPECT_EQ(carrying.count(u"阿部　一郎|S52.08.11"_s), 2);
-  EXPECT_EQ(carrying.count(u"ﾏﾂﾓﾄ　ﾌﾐｺ|S12.09.08"_s), 3);
+  ASSERT_EQ(carrying.size(), 28);
+  EXPECT_EQ(carrying.mid(0, 3), (QStringList{u"岡本　和子|H23.07.27"_s, u"草彅　節子|S30.09.26"_s,
+                                             u"浜田　進|H18.02.27"_s}));
+  EXPECT_EQ(carrying.last(), u"\uFA19田　翔太|S45.06.08"_s);
   for (const QString& patient : kMissingKeyword) EXPECT_TRUE(carrying.contains(patient));
 
   // 9. レセ適応欄未記入チェック: seven summaries without the keyword, seven empty ones.
@@ -251,19 +248,27 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
     EXPECT_EQ(store::IsBlank(form1->SG[6].Cell(12, receipt)), row > 7) << row;
   }
 
-  // A summary line is read up to its first half-width space: 池田　恵子's "粉砕 嚥下困難"
+  // A summary line is read up to its first half-width space: 前田　美智子's "粉砕 嚥下困難"
   // is "粉砕", which lacks 嚥下.
   ClickPatient(3);
-  EXPECT_EQ(Text(u"Label13"_s), u"池田　恵子 (S56.01.10)"_s);
+  EXPECT_EQ(Text(u"Label13"_s), u"前田　美智子 (S05.03.09)"_s);
   EXPECT_EQ(form1->Memo2->toPlainText(),
-            u"【調剤料加算】\n20 嚥下困難者用製剤加算 (431060000)\n"_s);
+            u"【調剤料加算】\n17 嚥下困難者用製剤加算 (431060000)\n"_s);
   EXPECT_EQ(form1->Memo3->toPlainText(), u"粉砕"_s);
   // The first patient: 一包化加算 with "１包化" written in the summary.
   ClickPatient(1);
-  EXPECT_EQ(Text(u"Label13"_s), u"阿部　一郎 (S52.08.11)"_s);
-  EXPECT_EQ(Text(u"Label12"_s), u"東京第一病院"_s);
-  EXPECT_EQ(form1->Memo2->toPlainText(), u"【調剤料加算】\n12 一包化加算 (431010000)\n"_s);
+  EXPECT_EQ(Text(u"Label13"_s), u"小林　洋子 (S28.05.24)"_s);
+  EXPECT_EQ(Text(u"Label12"_s), u"北町診療所"_s);
+  EXPECT_EQ(form1->Memo2->toPlainText(), u"【調剤料加算】\n27 一包化加算 (431010000)\n"_s);
   EXPECT_EQ(form1->Memo3->toPlainText(), u"１包化：認知症のため"_s);
+  // 全加算表示: every code, 調剤管理料 of today's layout under 【調剤料】 beside 薬剤調製料.
+  form1->CheckBox1->click();
+  EXPECT_TRUE(form1->Memo2->toPlainText().startsWith(
+      u"【調剤料】\n27 薬剤調製料（内服薬） (421010000)\n27 調剤管理料（内服薬） (451010000)\n"
+      u"【調剤料加算】\n27 一包化加算 (431010000)\n"_s))
+      << form1->Memo2->toPlainText().toStdString();
+  form1->CheckBox1->click();
+  EXPECT_EQ(form1->Memo2->toPlainText(), u"【調剤料加算】\n27 一包化加算 (431010000)\n"_s);
   GuidePicture(u"check"_s);
 
   // 10. The patient into the memo.
@@ -275,7 +280,7 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   Type(form1->Edit3, u"疑義照会"_s);
   Button(u"Button19"_s)->click();
   EXPECT_TRUE(dialogs.Shown().empty());
-  EXPECT_EQ(Text(u"Label36"_s), u"3件"_s);
+  EXPECT_EQ(Text(u"Label36"_s), u"1件"_s);
   EXPECT_EQ(Patients(), kFoundBySearch);
   EXPECT_TRUE(form1->Memo2->toPlainText().isEmpty());  // the detail is emptied by a search
   GuidePicture(u"search"_s);
@@ -286,19 +291,17 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   ASSERT_TRUE(form2->isVisible());
   const QStringList expectedMemo = {
       u"-------- 2024/11/05_09:30:00 --------"_s,
-      u"【患者】阿部　一郎 (S52.08.11)"_s,
-      u"調剤日　：12"_s,
+      u"【患者】小林　洋子 (S28.05.24)"_s,
+      u"調剤日　：27"_s,
       u"【調剤料加算】"_s,
-      u"12 一包化加算 (431010000)"_s,
+      u"27 一包化加算 (431010000)"_s,
       u""_s,
       u"レセ摘要："_s,
       u"１包化：認知症のため"_s,
       u""_s,
       u"--（患者一覧）-- 2024/11/05_09:30:00 --------"_s,
       u"《検索文字》疑義照会"_s,
-      u"ﾏﾂﾓﾄ　ﾌﾐｺ (S12.09.08)"_s,
-      u"青木　千代 (S38.08.19)"_s,
-      u"坂本　正雄 (S31.10.05)"_s,
+      u"佐藤　ハル (S57.06.23)"_s,
       u""_s,
       u""_s,
   };

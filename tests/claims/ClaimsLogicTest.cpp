@@ -9,6 +9,7 @@
 #include "tables/AppError.h"
 #include "tables/CommaText.h"
 #include "tables/Cp932.h"
+#include "tables/TextFile.h"
 
 using testing_support::Record;
 using testing_support::Sjis;
@@ -70,14 +71,14 @@ TEST(ExtractRecord, TurnsEachHandledRecordIntoItsExtractLine) {
       {Record("RE", {{3, u"42405"_qs}, {4, u"患者Ａ"_qs}, {6, u"3450101"_qs}, {12, u"医療機関Ａ"_qs}}, 40),
        u"7,RE,42405,患者Ａ,3450101,医療機関Ａ"_qs},
       {Record("CZ", {{3, u"05"_qs}, {4, u"1"_qs}, {9, u"A100"_qs}, {16, u"\"B 201\""_qs}, {45, u"C9"_qs}}, 46),
-       u"7,CZ,05,1,A100,C9,B201,,,,,,,,,"_qs},
+       u"7,CZ,05,1,A100,C9,B201,,,,,,,,,,,,"_qs},
       {Record("TK", {{1, u"1"_qs}, {2, u"\"一包化,嚥下困難\""_qs}}, 3), u"7,TK,1,\"一包化,嚥下困難\""_qs},
       {Record("KI", {{2, u"2"_qs}, {4, u"K001"_qs}, {8, u"M101"_qs}, {52, u"M112"_qs}, {56, u"T301"_qs},
                      {64, u"T303"_qs}, {70, u"G401"_qs}, {82, u"G404"_qs}},
               83),
-       u"7,KI,2,K001,M101,,,,,,,,,,,M112,T301,,T303,G401,,,G404"_qs},
+       u"7,KI,2,K001,M101,,,,,,,,,,,M112,T301,,T303,G401,,,G404,,,,,,"_qs},
       // Lower-case types are the same types; RE, CZ and KI lines carry them in upper case.
-      {Record("cz", {{3, u"09"_qs}, {9, u"A100"_qs}}, 46), u"7,CZ,09,,A100,,,,,,,,,,,"_qs},
+      {Record("cz", {{3, u"09"_qs}, {9, u"A100"_qs}}, 46), u"7,CZ,09,,A100,,,,,,,,,,,,,,"_qs},
       {Record("tk", {{2, u"摘要"_qs}}, 3), u"7,tk,,摘要"_qs},
   };
   // The RE record numbers the receipt: every following line carries 7. Spaces inside a quoted
@@ -87,6 +88,58 @@ TEST(ExtractRecord, TurnsEachHandledRecordIntoItsExtractLine) {
     EXPECT_EQ(ExtractOf(c.line, state), c.expected);
   }
   EXPECT_EQ(state.receiptCounter, 7);
+}
+
+// Today's layout: CZ of 71 fields and KI of 114 carry codes beyond the older layout's fields.
+TEST(ExtractRecord, TodaysLayoutGivesItsFieldsTooWithoutSpaces) {
+  claims::ReadState state;
+  state.receiptCounter = 1;
+  state.receiptNo = "1";
+  const QByteArray cz =
+      Record("CZ", {{3, u"05"_qs}, {4, u"28"_qs}, {9, u"420001810"_qs}, {16, u"430000670"_qs},
+                    {45, u"28"_qs}, {54, u"1"_qs}, {55, u"440013610"_qs}, {56, u"34"_qs},
+                    {60, u"\"4400 11710\""_qs}, {61, u"50"_qs}, {63, u"440014170"_qs}, {70, u"x"_qs}},
+             71);
+  EXPECT_EQ(ExtractOf(cz, state),
+            u"1,CZ,05,28,420001810,28,430000670,,,,,,,,,,440013610,440011710,440014170"_qs);
+  std::map<int, QString> ki = {{2, u"1"_qs}, {4, u"410004110"_qs}, {69, u"1"_qs}, {113, u"x"_qs}};
+  QString slotCodes;
+  for (int slot = 0; slot < 10; ++slot) {
+    const QString code = u"4500000"_qs + QString::number(10 + slot);
+    ki[70 + 4 * slot] = slot == 7 ? u"\"45000 0017\""_qs : code;
+    ki[71 + 4 * slot] = u"1"_qs;
+    slotCodes += u',' + code;
+  }
+  EXPECT_EQ(ExtractOf(Record("KI", ki, 114), state), u"1,KI,1,410004110,,,,,,,,,,,,,,,"_qs + slotCodes);
+}
+
+// A record of any length from the older layout's up reads; fields beyond its end are empty.
+TEST(ExtractRecord, ShorterRecordsLeaveTheLaterFieldsEmpty) {
+  claims::ReadState state;
+  for (int fields = 46; fields <= 72; ++fields) {
+    std::map<int, QString> values = {{3, u"05"_qs}};
+    for (int f : {16, 43, 45, 55, 60, 63})
+      if (f < fields) values[f] = u"F"_qs + QString::number(f);
+    const QStringList items = ExtractOf(Record("CZ", values, fields), state).split(u',');
+    ASSERT_EQ(items.size(), 19) << fields;
+    EXPECT_EQ(items.mid(16), (QStringList{fields > 55 ? u"F55"_qs : QString(),
+                                          fields > 60 ? u"F60"_qs : QString(),
+                                          fields > 63 ? u"F63"_qs : QString()}))
+        << fields;
+    EXPECT_EQ(items[15], u"F43"_qs);
+  }
+  for (int fields = 83; fields <= 115; ++fields) {
+    std::map<int, QString> values = {{2, u"1"_qs}};
+    for (int f = 70; f <= 106; f += 4)
+      if (f < fields) values[f] = u"G"_qs + QString::number(f);
+    const QStringList items = ExtractOf(Record("KI", values, fields), state).split(u',');
+    ASSERT_EQ(items.size(), 29) << fields;
+    for (int slot = 0; slot < 10; ++slot) {
+      const int f = 70 + 4 * slot;
+      EXPECT_EQ(items[19 + slot], f < fields ? u"G"_qs + QString::number(f) : QString())
+          << fields << " F" << f;
+    }
+  }
 }
 
 TEST(ExtractRecord, SkippedRecordsAndEmptyLinesGiveNothing) {
@@ -103,9 +156,9 @@ TEST(ExtractRecord, RecordBeforeAnyReceiptHasNoNumber) {
   EXPECT_EQ(ExtractOf(Record("TK", {{2, u"摘要"_qs}}, 3), state), u",TK,,摘要"_qs);
   // CZ and KI lines are written through the same buffer as RE lines, with the empty number.
   EXPECT_EQ(ExtractOf(Record("CZ", {{3, u"05"_qs}, {9, u"A100"_qs}}, 46), state),
-            u",CZ,05,,A100,,,,,,,,,,,"_qs);
+            u",CZ,05,,A100,,,,,,,,,,,,,,"_qs);
   EXPECT_EQ(ExtractOf(Record("KI", {{2, u"1"_qs}, {4, u"K001"_qs}}, 83), state),
-            u",KI,1,K001,,,,,,,,,,,,,,,,,,,"_qs);
+            u",KI,1,K001,,,,,,,,,,,,,,,,,,,,,,,,,"_qs);
   EXPECT_EQ(state.receiptCounter, 0);
 }
 
@@ -227,6 +280,64 @@ TEST_F(Completion, WorkedExample) {
                          u"05,19"_qs, u"05:A100,A101|19:A100"_qs, u"05:B201,B202|19:B203"_qs,
                          u"05:K001|19:K001"_qs, u"05:M101|19:M101,M102"_qs, u"05:T301"_qs,
                          u"05:G401"_qs, u"摘要一|摘要二"_qs}));
+}
+
+// Today's fields, and F45, count only when they hold a code: nine characters.
+TEST_F(Completion, TodaysFieldsJoinTheirColumnsWhenTheyHoldACode) {
+  const QString month =
+      u"1,RE,50609,甲,3450101,Ａ\r\n"
+      // 内服 with 調剤管理料 (F60), its 時間外加算 (F63) and 外来服薬支援料２ (F55) with its day
+      // count in F45.
+      "1,CZ,05,28,420001810,28,430000670,,,,,,,,,,440013610,440011710,440014170\r\n"
+      // A second line of the day: its 調剤管理料 joins the day's group.
+      "1,CZ,05,14,420000410,,,,,,,,,,,,,440011910,\r\n"
+      // The older layout's addition code in F45 comes first; points and counts shifted into a
+      // code's place are left out, and so is a code of eight characters.
+      "1,CZ,12,7,420001810,431010000,430000270,,,,,,,,,,34,4400117,1\r\n"
+      // Nine characters whatever their bytes.
+      "1,CZ,19,7,420001810,４４００１３６１０,,,,,,,,,,,ｱｲｳｴｵｶｷｸｹ,,\r\n"
+      // Basic-fee additions: four slots as before, then slots 5 to 10 that hold a code.
+      "1,KI,1,410004110,,,,,,,,,,,,,,,,G401,G402,G403,G404,450003370,32,,450002870,4500,"
+      "450003470\r\n"
+      "1,KI,2,410004110,,,,,,,,,,,,,,,,,,,,,,,,,450000970\r\n"_qs;
+  CompleteAndCompare(month);
+  EXPECT_EQ(table.Cell(5, 1), u"05,12,19"_qs);
+  EXPECT_EQ(table.Cell(6, 1),
+            u"05:420001810,440011710,420000410,440011910|12:420001810|19:420001810"_qs);
+  EXPECT_EQ(table.Cell(7, 1),
+            u"05:430000670,440013610,440014170|12:431010000,430000270|19:４４００１３６１０,ｱｲｳｴｵｶｷｸｹ"_qs);
+  EXPECT_EQ(table.Cell(11, 1),
+            u"05:G401,G402,G403,G404,450003370,450002870,450003470|12:450000970"_qs);
+}
+
+// A month of the older layout, read and completed, gives the receipt file it gave before
+// today's layout was read, byte for byte (its F45 holds codes or nothing).
+TEST(OlderLayout, AMonthGivesTheReceiptFileItGaveBefore) {
+  testing_support::TempProgramFolder folder;
+  const QString extract = folder.PathOf(u"extract.dat"_qs);
+  tables::CreateEmptyFile(extract, tables::FileMode::Private);
+  claims::ReadState state;
+  for (const QString& name : {u"RECEIPTY1.CYO"_qs, u"RECEIPTY2.CYO"_qs})
+    ASSERT_EQ(claims::ReadClaimsFile(
+                  testing_support::DataPath(u"claims/older-month/"_qs + name), extract, state),
+              0);
+  tables::StringTable table;
+  table.Reset(0, 0, claims::kReceiptColumns, claims::CountReceipts(extract) + 1);
+  table.SetRowCommaText(0, claims::ReceiptTableHeader());
+  claims::BuildReceiptTable(extract, table, {});
+  ASSERT_EQ(table.RowCount(), 61);
+  tables::SaveTable(table, 0, true, folder.PathOf(u"RECEIPTY.dat"_qs));
+  EXPECT_TRUE(folder.Read(u"RECEIPTY.dat"_qs) ==
+              testing_support::ReadData(u"claims/older-month/RECEIPTY.dat"_qs));
+}
+
+// In the older layout F45 is an addition code; a value that is not one is all that changes.
+TEST_F(Completion, AnF45ThatIsNoCodeIsLeftOut) {
+  Complete(u"1,RE,50609,甲,3450101,Ａ\r\n"
+           "1,CZ,05,14,420001810,28,431010000,,,,,,,,,\r\n"
+           "1,CZ,06,14,420001810,28,,,,,,,,,,\r\n"
+           "1,CZ,07,14,420001810,430000670,,,,,,,,,,\r\n"_qs);
+  EXPECT_EQ(table.Cell(7, 1), u"05:431010000|07:430000670"_qs);
 }
 
 TEST_F(Completion, ReceiptsWithoutCzKiOrTkLines) {

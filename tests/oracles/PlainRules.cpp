@@ -49,6 +49,9 @@ QString GroupList(const store::GroupDict& dict, const QStringList& sections,
   return list.mid(1);
 }
 
+// A value of today's fields, and F45, counts only when it has the nine characters of a code.
+bool IsCode(const QString& value) { return value.size() == 9; }
+
 void AssembleReceipt(const std::vector<QStringList>& lines, tables::StringTable& table) {
   const QString receiptNo = lines.front().value(0);
   const int row = table.FindInColumn(0, receiptNo);
@@ -56,21 +59,29 @@ void AssembleReceipt(const std::vector<QStringList>& lines, tables::StringTable&
   QString cells[8];
   bool written[8] = {true, true, false, false, false, false, false, true};
 
-  // Column 6 and the day list.
+  // Column 6 and the day list: per CZ line, F9 (position 4), then F60 (17) when it counts.
   store::GroupDict dict;
-  for (const QStringList& items : lines)
-    if (kind(items) == u"CZ") dict.Write(items.value(2), items.value(4), {});
+  for (const QStringList& items : lines) {
+    if (kind(items) != u"CZ") continue;
+    dict.Write(items.value(2), items.value(4), {});
+    if (IsCode(items.value(17))) dict.Write(items.value(2), items.value(17), {});
+  }
   QStringList days = dict.Sections();
   tables::SortList(days);
   cells[1] = GroupList(dict, days, days);
   cells[0] = tables::JoinCommaText(days);
 
-  // Column 7, days in order of first writing.
+  // Column 7, days in order of first writing: per CZ line, F45 (position 5) when it counts,
+  // F16 ... F43 (6 to 15) when not empty, then F55 (16) and F63 (18) when they count.
   dict.Clear();
-  for (const QStringList& items : lines)
-    if (kind(items) == u"CZ")
-      for (qsizetype p = 5; p < items.size(); ++p)
-        if (!items[p].isEmpty()) dict.Write(items[2], items[p], {});
+  for (const QStringList& items : lines) {
+    if (kind(items) != u"CZ") continue;
+    if (IsCode(items.value(5))) dict.Write(items[2], items[5], {});
+    for (qsizetype p = 6; p <= 15; ++p)
+      if (!items.value(p).isEmpty()) dict.Write(items[2], items[p], {});
+    for (qsizetype p : {16, 18})
+      if (IsCode(items.value(p))) dict.Write(items[2], items[p], {});
+  }
   if (dict.SectionCount() > 0) {
     cells[2] = GroupList(dict, dict.Sections(), dict.Sections());
     written[2] = true;
@@ -85,6 +96,10 @@ void AssembleReceipt(const std::vector<QStringList>& lines, tables::StringTable&
       const QString section = QString(QStringLiteral("000") + items.value(2)).right(3);
       for (int p = ranges[column][0]; p <= ranges[column][1]; ++p)
         if (!items.value(p).isEmpty()) dict.Write(section, items[p], {});
+      // Column 11 goes on with slots 5 to 10 (positions 23 to 28) when they count.
+      if (column == 3)
+        for (int p = 23; p <= 28; ++p)
+          if (IsCode(items.value(p))) dict.Write(section, items[p], {});
     }
     if (dict.SectionCount() == 0) continue;
     QStringList sections = dict.Sections();

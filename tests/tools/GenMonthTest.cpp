@@ -68,6 +68,7 @@ struct Receipt {
   QList<int> ordinals;
   QStringList summaries;  // TK F2
   QSet<QString> codes;    // every code of CZ and KI
+  QSet<QString> kiCodes;  // the codes of KI
 };
 
 struct Month {
@@ -75,6 +76,10 @@ struct Month {
   QList<QStringList> yk;  // the YK record of each file, in file order
   QList<Receipt> receipts;
   qsizetype minRe = 1000, minCz = 1000, minKi = 1000, minYk = 1000;
+  QSet<qsizetype> czFields, kiFields;  // the lengths of the CZ and KI records
+  QList<QStringList> cz;               // every CZ record
+  int mostBasicAdditions = 0;          // of one KI record
+  int fivePlusBasicAdditions = 0;      // KI records with five or more
 };
 
 Month ReadMonth(const TempProgramFolder& folder, const QStringList& claimsFiles) {
@@ -93,24 +98,40 @@ Month ReadMonth(const TempProgramFolder& folder, const QStringList& claimsFiles)
         month.yk << f;
         month.minYk = std::min(month.minYk, f.size());
       } else if (type == u"RE") {
-        month.receipts.append(Receipt{f, {}, {}, {}, {}});
+        month.receipts.append(Receipt{f, {}, {}, {}, {}, {}});
         month.minRe = std::min(month.minRe, f.size());
         ++reInFile;
       } else if (type == u"CZ") {
         month.minCz = std::min(month.minCz, f.size());
+        month.czFields.insert(f.size());
+        month.cz << f;
         Receipt& r = month.receipts.last();
         r.days.insert(f[3]);
-        for (int i : {9, 16, 19, 22, 25, 28, 31, 34, 37, 40, 43, 45})
-          if (!f[i].isEmpty()) r.codes.insert(f[i]);
+        // F9, F16 ... F43, F45 in the older layout; F55, F60 and F63 in today's.
+        QList<int> positions = {9, 16, 19, 22, 25, 28, 31, 34, 37, 40, 43, 55, 60, 63};
+        if (f.size() < 71) positions << 45;
+        for (int i : positions)
+          if (!f.value(i).isEmpty()) r.codes.insert(f[i]);
       } else if (type == u"KI") {
         month.minKi = std::min(month.minKi, f.size());
+        month.kiFields.insert(f.size());
         Receipt& r = month.receipts.last();
         r.ordinals << f[2].toInt();
-        // F4 basic fee, F8 ... F52 management, F56 F60 F64, F70 ... F82 basic-fee additions.
-        QList<int> positions = {4, 56, 60, 64, 70, 74, 78, 82};
+        // F4 basic fee, F8 ... F52 management, F56 F60 F64, F70, F74, ... basic-fee additions
+        // (to F82 in the older layout, F106 in today's).
+        QList<int> positions = {4, 56, 60, 64};
         for (int i = 8; i <= 52; i += 4) positions << i;
         for (int i : positions)
-          if (!f[i].isEmpty()) r.codes.insert(f[i]);
+          if (!f[i].isEmpty()) r.kiCodes.insert(f[i]);
+        int basicAdditions = 0;
+        for (int i = 70; i <= 106; i += 4) {
+          if (f.value(i).isEmpty()) continue;
+          r.kiCodes.insert(f[i]);
+          ++basicAdditions;
+        }
+        r.codes += r.kiCodes;
+        month.mostBasicAdditions = std::max(month.mostBasicAdditions, basicAdditions);
+        month.fivePlusBasicAdditions += basicAdditions >= 5;
       } else if (type == u"TK") {
         month.receipts.last().summaries << f.value(2);
       } else if (type == u"GO") {
@@ -185,6 +206,69 @@ TEST(GenMonth, ClaimsFilesHoldTheRecordsTheReaderNeeds) {
   int twice = 0;
   for (const auto& [patient, count] : patients) twice += count > 1;
   EXPECT_GT(twice, 0) << "some patients have two receipts";
+}
+
+// Today's layout fills the fields a real month of it has; the older layout is written on
+// request, with nothing beyond its last field.
+TEST(GenMonth, WritesTodaysLayoutAndTheOlderOneOnRequest) {
+  TempProgramFolder today, older;
+  gen_month::Options options = SmallMonth(today, 1500, 1);
+  gen_month::GenerateResult result;
+  ASSERT_EQ(gen_month::GenerateMonth(options, result), QString());
+  const Month month = ReadMonth(today, {QStringLiteral("RECEIPTY.CYO")});
+  EXPECT_EQ(month.czFields, QSet<qsizetype>{71});
+  EXPECT_EQ(month.kiFields, QSet<qsizetype>{114});
+
+  // The master's codes by name.
+  std::map<QString, QString> codeOf;
+  for (const QString& line : month.master) {
+    const QStringList f = CsvFields(line);
+    codeOf[f[4]] = f[2];
+  }
+  const QString managementFees[] = {codeOf[QStringLiteral("調剤管理料（内服薬）")],
+                                    codeOf[QStringLiteral("調剤管理料（その他）")]};
+  const QString support = codeOf[QStringLiteral("外来服薬支援料２")];
+  ASSERT_FALSE(managementFees[0].isEmpty());
+  int oralLines = 0, oralWithManagement = 0, supportLines = 0, managementTimes = 0;
+  for (const QStringList& f : month.cz) {
+    // F5: the form of the prescription, 1 内服.
+    if (f[5] == u"1") {
+      ++oralLines;
+      oralWithManagement += f[60] == managementFees[0];
+    } else {
+      EXPECT_NE(f[60], managementFees[0]);
+    }
+    // 外来服薬支援料２ with its day count, the days' supply, in F45; F45 holds nothing else.
+    if (!f[55].isEmpty()) {
+      supportLines += f[55] == support;
+      EXPECT_EQ(f[45], f[4]);
+    } else {
+      EXPECT_TRUE(f[45].isEmpty()) << f.join(u',').toStdString();
+    }
+    if (!f[63].isEmpty()) {
+      ++managementTimes;
+      EXPECT_FALSE(f[60].isEmpty()) << "a time addition of 調剤管理料 goes with it";
+    }
+  }
+  EXPECT_GT(oralWithManagement * 10, oralLines * 8) << "調剤管理料 on most lines of 内服";
+  EXPECT_GT(supportLines, 0);
+  EXPECT_GT(managementTimes, 0);
+  EXPECT_GT(month.fivePlusBasicAdditions, 0) << "some receipts with five or more";
+  for (const Receipt& r : month.receipts) {
+    EXPECT_FALSE(r.kiCodes.contains(managementFees[0])) << "調剤管理料 only in CZ";
+    EXPECT_FALSE(r.kiCodes.contains(support)) << "外来服薬支援料２ only in CZ";
+  }
+
+  options.outDir = older.Path();
+  options.olderLayout = true;
+  ASSERT_EQ(gen_month::GenerateMonth(options, result), QString());
+  const Month before = ReadMonth(older, {QStringLiteral("RECEIPTY.CYO")});
+  EXPECT_EQ(before.czFields, QSet<qsizetype>{48});
+  EXPECT_EQ(before.kiFields, QSet<qsizetype>{88});
+  EXPECT_EQ(before.mostBasicAdditions, 4);
+  int f45Codes = 0;
+  for (const QStringList& f : before.cz) f45Codes += f[45].size() == 9;
+  EXPECT_GT(f45Codes, 0) << "the older layout's F45 holds addition codes";
 }
 
 TEST(GenMonth, MasterNamesTheCodesOfTheClaimsSaveAFew) {
@@ -291,6 +375,7 @@ TEST(GenMonth, OptionsAreCheckedBeforeAnythingIsWritten) {
   const Case cases[] = {
       {"--out D --receipts 10", true},
       {"--out D --receipts 10 --files 1 --seed 4294967295 --month 43104 --codes-file", true},
+      {"--out D --receipts 10 --older-layout", true},
       {"--receipts 10", false},
       {"--out D", false},
       {"--out D --receipts -1", false},

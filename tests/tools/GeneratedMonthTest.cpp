@@ -15,9 +15,20 @@
 
 using testing_support::TempProgramFolder;
 
-TEST(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
+// The master's code of an act name (m.csv: field 2 the code, field 4 the quoted name).
+QString CodeOf(const TempProgramFolder& folder, const QString& name) {
+  for (const QString& line : tables::cp932::Decode(folder.Read(U("m.csv"))).split(U("\r\n")))
+    if (line.contains(u'"' + name + u'"')) return line.section(u',', 2, 2);
+  return {};
+}
+
+class GeneratedMonth : public testing::TestWithParam<bool> {};
+
+TEST_P(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
+  const bool olderLayout = GetParam();
   TempProgramFolder folder;
   gen_month::Options options;
+  options.olderLayout = olderLayout;
   options.outDir = folder.Path();
   options.receipts = 3000;
   options.files = 2;
@@ -90,4 +101,27 @@ TEST(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
     }
     EXPECT_FALSE(checks::SearchSummaries(*t, U("一包化")).empty());
   }
+
+  // The acts whose place today's layout moved are found where it puts them: 調剤管理料 in
+  // column 6, 外来服薬支援料２ and 調剤管理料's time addition in column 7, the fifth basic-fee
+  // addition in column 11.
+  for (const auto& [name, column] :
+       {std::pair{U("調剤管理料（内服薬）"), olderLayout ? 9 : 6}, {U("外来服薬支援料２"), olderLayout ? 9 : 7},
+        {U("時間外加算（調剤管理料）"), 7}, {U("在宅薬学総合体制加算１"), 11}}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString code = CodeOf(folder, name);
+    ASSERT_EQ(code.size(), 9);
+    if (olderLayout && name == U("時間外加算（調剤管理料）")) {
+      EXPECT_TRUE(checks::ExtractByAddition(table, {code}).empty());
+      continue;
+    }
+    const std::vector<int> rows = checks::ExtractByAddition(table, {code});
+    ASSERT_FALSE(rows.empty());
+    for (int row : rows) EXPECT_TRUE(table.Cell(column, row).contains(code)) << row;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, GeneratedMonth, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "OlderLayout" : "TodaysLayout";
+                         });

@@ -20,6 +20,7 @@ struct BaseAct {
   int upperPerReception;
   const char16_t* keyword;  // checked additions only
   bool infantOnly;
+  TodaysPlace today = TodaysPlace::AsSlot;
 };
 
 // Text fields are written inside double quotes, as the public file does, so a kana name may
@@ -49,7 +50,7 @@ const BaseAct kBaseActs[] = {
      nullptr, false},
     {Slot::BasicFeeAddition, u"医療ＤＸ推進体制整備加算", u"ｲﾘｮｳDX ｽｲｼﾝﾀｲｾｲｾｲﾋﾞｶｻﾝ", 4, 350, 1, 1,
      nullptr, false},
-    {Slot::BasicFeeAddition, u"在宅薬学総合体制加算１", u"ｻﾞｲﾀｸﾔｸｶﾞｸｿｳｺﾞｳﾀｲｾｲｶｻﾝ1", 15, 20, 0, 1,
+    {Slot::BasicFeeAddition, u"在宅薬学総合体制加算１", u"ｻﾞｲﾀｸﾔｸｶﾞｸｿｳｺﾞｳﾀｲｾｲｶｻﾝ1", 15, 80, 0, 1,
      nullptr, false},
     {Slot::BasicFeeAddition, u"在宅薬学総合体制加算２", u"ｻﾞｲﾀｸﾔｸｶﾞｸｿｳｺﾞｳﾀｲｾｲｶｻﾝ2", 50, 0, 0, 1,
      nullptr, false},
@@ -92,14 +93,16 @@ const BaseAct kBaseActs[] = {
     {Slot::DispensingAddition, u"無菌製剤処理加算（中心静脈栄養法用輸液）",
      u"ﾑｷﾝｾｲｻﾞｲｼｮﾘｶｻﾝ(ﾁｭｳｼﾝｼﾞｮｳﾐｬｸ)", 69, 1, 0, 0, nullptr, false},
 
-    {Slot::TimeAddition, u"時間外加算", u"ｼﾞｶﾝｶﾞｲｶｻﾝ", 0, 15, 0, 1, nullptr, false},
+    {Slot::TimeAddition, u"時間外加算", u"ｼﾞｶﾝｶﾞｲｶｻﾝ", 0, 30, 0, 1, nullptr, false},
     {Slot::TimeAddition, u"休日加算", u"ｷｭｳｼﾞﾂｶｻﾝ", 0, 8, 0, 1, nullptr, false},
     {Slot::TimeAddition, u"深夜加算", u"ｼﾝﾔｶｻﾝ", 0, 2, 0, 1, nullptr, false},
-    {Slot::TimeAddition, u"夜間・休日等加算", u"ﾔｶﾝ,ｷｭｳｼﾞﾂﾄｳｶｻﾝ", 40, 40, 0, 1, nullptr, false},
+    {Slot::TimeAddition, u"夜間・休日等加算", u"ﾔｶﾝ,ｷｭｳｼﾞﾂﾄｳｶｻﾝ", 40, 40, 0, 1, nullptr, false,
+     TodaysPlace::KiBasicAddition},
 
     {Slot::Management, u"調剤管理料（内服薬）", u"ﾁｮｳｻﾞｲｶﾝﾘﾘｮｳ(ﾅｲﾌｸﾔｸ)", 60, 850, 0, 0, nullptr,
-     false},
-    {Slot::Management, u"調剤管理料（その他）", u"ﾁｮｳｻﾞｲｶﾝﾘﾘｮｳ(ｿﾉﾀ)", 4, 150, 0, 0, nullptr, false},
+     false, TodaysPlace::CzManagementFee},
+    {Slot::Management, u"調剤管理料（その他）", u"ﾁｮｳｻﾞｲｶﾝﾘﾘｮｳ(ｿﾉﾀ)", 4, 150, 0, 0, nullptr, false,
+     TodaysPlace::CzManagementFee},
     {Slot::Management, u"調剤管理加算", u"ﾁｮｳｻﾞｲｶﾝﾘｶｻﾝ", 3, 60, 0, 1, nullptr, false},
     {Slot::Management, u"医療情報取得加算", u"ｲﾘｮｳｼﾞｮｳﾎｳｼｭﾄｸｶｻﾝ", 1, 300, 1, 1, nullptr, false},
     {Slot::Management, u"服薬管理指導料１", u"ﾌｸﾔｸｶﾝﾘｼﾄﾞｳﾘｮｳ1", 45, 600, 0, 1, nullptr, false},
@@ -124,7 +127,8 @@ const BaseAct kBaseActs[] = {
     {Slot::Management, u"重複投薬・相互作用等防止加算", u"ｼﾞｭｳﾌｸﾄｳﾔｸ,ｿｳｺﾞｻﾖｳﾄｳﾎﾞｳｼｶｻﾝ", 40, 50, 0,
      1, u"疑義照会", false},
     {Slot::Management, u"外来服薬支援料１", u"ｶﾞｲﾗｲﾌｸﾔｸｼｴﾝﾘｮｳ1", 185, 30, 1, 1, u"服薬支援", false},
-    {Slot::Management, u"外来服薬支援料２", u"ｶﾞｲﾗｲﾌｸﾔｸｼｴﾝﾘｮｳ2", 34, 20, 0, 1, nullptr, false},
+    {Slot::Management, u"外来服薬支援料２", u"ｶﾞｲﾗｲﾌｸﾔｸｼｴﾝﾘｮｳ2", 34, 40, 0, 1, nullptr, false,
+     TodaysPlace::CzOutpatientSupport},
     {Slot::Management, u"服用薬剤調整支援料１", u"ﾌｸﾖｳﾔｸｻﾞｲﾁｮｳｾｲｼｴﾝﾘｮｳ1", 125, 3, 1, 1, nullptr,
      false},
     {Slot::Management, u"服用薬剤調整支援料２", u"ﾌｸﾖｳﾔｸｻﾞｲﾁｮｳｾｲｼｴﾝﾘｮｳ2", 100, 2, 1, 1, nullptr,
@@ -138,6 +142,15 @@ const BaseAct kBaseActs[] = {
     {Slot::Management, u"経管投薬支援料", u"ｹｲｶﾝﾄｳﾔｸｼｴﾝﾘｮｳ", 100, 2, 1, 1, nullptr, false},
     {Slot::Management, u"在宅患者重複投薬・相互作用等防止管理料",
      u"ｻﾞｲﾀｸｶﾝｼﾞｬｼﾞｭｳﾌｸﾄｳﾔｸ,ｿｳｺﾞｻﾖｳﾄｳﾎﾞｳｼｶﾝﾘﾘｮｳ", 40, 2, 0, 1, nullptr, false},
+
+    // 調剤管理料's own 時間外等加算, recorded in today's layout only: in step with the time
+    // additions above (時間外, 休日, 深夜).
+    {Slot::ManagementTimeAddition, u"時間外加算（調剤管理料）", u"ｼﾞｶﾝｶﾞｲｶｻﾝ(ﾁｮｳｻﾞｲｶﾝﾘﾘｮｳ)", 100, 0, 0,
+     1, nullptr, false},
+    {Slot::ManagementTimeAddition, u"休日加算（調剤管理料）", u"ｷｭｳｼﾞﾂｶｻﾝ(ﾁｮｳｻﾞｲｶﾝﾘﾘｮｳ)", 140, 0, 0, 1,
+     nullptr, false},
+    {Slot::ManagementTimeAddition, u"深夜加算（調剤管理料）", u"ｼﾝﾔｶｻﾝ(ﾁｮｳｻﾞｲｶﾝﾘﾘｮｳ)", 200, 0, 0, 1,
+     nullptr, false},
 
     {Slot::SummaryManagement, u"服薬情報等提供料１", u"ﾌｸﾔｸｼﾞｮｳﾎｳﾄｳﾃｲｷｮｳﾘｮｳ1", 30, 10, 1, 1,
      nullptr, false},
@@ -194,6 +207,8 @@ int Prefix(Slot slot) {
       return 45;
     case Slot::SummaryManagement:
       return 46;
+    case Slot::ManagementTimeAddition:
+      return 45;
   }
   return 49;
 }
@@ -214,6 +229,8 @@ int Kind(Slot slot) {
       return 5;
     case Slot::BasicFeeAddition:
       return 6;
+    case Slot::ManagementTimeAddition:
+      return 4;
   }
   return 9;
 }
@@ -232,12 +249,13 @@ int MaximumMasterRows() { return kBaseCount * (kMaxVariants + 1); }
 Catalogue BuildCatalogue(int rows) {
   Catalogue catalogue;
   catalogue.master.reserve(rows);
-  int serial[8] = {};
+  int serial[9] = {};
   for (const BaseAct& b : kBaseActs) {
     Act act;
     act.slot = b.slot;
-    // Time additions take their own block of the addition range.
-    const int index = serial[static_cast<int>(b.slot)]++ + (b.slot == Slot::TimeAddition ? 50 : 0);
+    // Time additions take their own block of their range.
+    const int block = b.slot == Slot::TimeAddition ? 50 : b.slot == Slot::ManagementTimeAddition ? 60 : 0;
+    const int index = serial[static_cast<int>(b.slot)]++ + block;
     act.code = QString::number(Prefix(b.slot) * 10'000'000LL + 1'000'000 + (index + 1) * 10'000);
     act.name = QString::fromUtf16(b.name);
     act.kana = QString::fromUtf16(b.kana);
@@ -248,6 +266,7 @@ Catalogue BuildCatalogue(int rows) {
     act.upperPerReception = b.upperPerReception;
     act.rate = b.rate;
     act.infantOnly = b.infantOnly;
+    act.today = b.today;
     if (b.keyword) act.keyword = QString::fromUtf16(b.keyword);
     catalogue.master.push_back(std::move(act));
   }
@@ -274,7 +293,8 @@ Catalogue BuildCatalogue(int rows) {
   // Codes the master lacks: a receipt may carry an act of an older or newer fee table.
   for (Slot slot :
        {Slot::BasicFee, Slot::DispensingFee, Slot::DispensingAddition, Slot::TimeAddition,
-        Slot::Management, Slot::SummaryManagement, Slot::BasicFeeAddition}) {
+        Slot::Management, Slot::SummaryManagement, Slot::BasicFeeAddition,
+        Slot::ManagementTimeAddition}) {
     Act act;
     act.slot = slot;
     act.code =

@@ -16,6 +16,15 @@ enum class Slot {
   TimeAddition,        // CZ F45
   Management,          // KI F8, F12, ..., F52
   SummaryManagement,   // KI F56, F60, F64
+  ManagementTimeAddition,  // today's layout: CZ F63, 調剤管理料's 時間外等加算
+};
+
+// Where today's layout (revised in 令和4) records an act whose place moved.
+enum class TodaysPlace {
+  AsSlot,             // where its slot says
+  CzManagementFee,    // CZ F60: 調剤管理料
+  CzOutpatientSupport,  // CZ F55: 外来服薬支援料２, its day count in F45
+  KiBasicAddition,    // a KI basic-fee addition slot: 夜間・休日等加算
 };
 
 // One dispensing act (one row of m.csv).
@@ -36,6 +45,7 @@ struct Act {
   bool infantOnly = false;
   QString keyword;  // set for the checked additions
   int base = -1;    // for a variant, the index of its base act in the master
+  TodaysPlace today = TodaysPlace::AsSlot;
 };
 
 struct Catalogue {

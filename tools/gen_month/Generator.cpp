@@ -17,11 +17,13 @@ namespace gen_month {
 namespace {
 
 // Slots a record offers. The claims format fixes them: ten dispensing-fee additions in CZ,
-// twelve management codes, three summary-management codes and four basic-fee additions in KI.
+// twelve management codes, three summary-management codes and basic-fee additions in KI, four
+// in the older layout and ten in today's.
 constexpr int kCzAdditions = 10;
 constexpr int kManagement = 12;
 constexpr int kSummaryManagement = 3;
-constexpr int kBasicAdditions = 4;
+constexpr int kOlderBasicAdditions = 4;
+constexpr int kBasicAdditions = 10;
 constexpr int kMaxDrugs = 6;
 constexpr int kMaxSummaries = 3;
 constexpr int kRecentPatients = 4096;
@@ -78,7 +80,13 @@ struct CzLine {
   const Act* fee = nullptr;
   std::array<const Act*, kCzAdditions> additions{};
   int additionCount = 0;
-  const Act* lastField = nullptr;  // CZ F45
+  const Act* lastField = nullptr;  // CZ F45 of the older layout
+  // Today's layout: 外来服薬支援料２ (F55) with its day count (F45), 調剤管理料 (F60) and its
+  // 時間外等加算 (F63).
+  const Act* support = nullptr;
+  int supportDays = 0;
+  const Act* managementFee = nullptr;
+  const Act* managementTime = nullptr;
   std::array<int, kMaxDrugs> drugs{};
   int drugCount = 0;
   bool comment = false;  // a CO record follows the drugs
@@ -142,6 +150,7 @@ class MonthMaker {
   Patient NewPatient(int dispensingYear);
   const Patient& PickPatient(int dispensingYear, int& institution);
   void MakeReceipt(int receiptIndex, int payer, Receipt& receipt);
+  void AddTodaysCzFields(const Act* time, bool firstOfDay, CzLine& line, Receipt& receipt);
   void AddCheckedToCz(const Act* act, Receipt& receipt);
   void AddCheckedToKi(const Act* act, Receipt& receipt);
   void MakeSummaries(const std::vector<std::pair<const Act*, Justification>>& carried,
@@ -158,6 +167,11 @@ class MonthMaker {
   QString pharmacyCode_;
   std::vector<const Act*> basicFees_, basicAdditions_, fees_, additions_, timeAdditions_,
       management_, summaryManagement_, checked_;
+  // Today's layout: 調剤管理料 of 内服 and of the other forms, 外来服薬支援料２, and 調剤管理料's
+  // time additions in the order of the time additions.
+  std::vector<const Act*> managementFees_, managementTimes_;
+  const Act* support_ = nullptr;
+  int basicAdditionSlots_ = kBasicAdditions;
   std::vector<std::vector<const Act*>> variants_;  // by master index
   std::vector<const Act*> absentBySlot_;
   std::vector<int> checkedCount_;
@@ -188,6 +202,14 @@ MonthMaker::MonthMaker(const Options& options, const Catalogue& catalogue)
       checked_.push_back(&act);
       continue;
     }
+    if (!options.olderLayout && act.today == TodaysPlace::CzManagementFee) {
+      managementFees_.push_back(&act);
+      continue;
+    }
+    if (!options.olderLayout && act.today == TodaysPlace::CzOutpatientSupport) {
+      support_ = &act;
+      continue;
+    }
     switch (act.slot) {
       case Slot::BasicFee:
         basicFees_.push_back(&act);
@@ -210,9 +232,13 @@ MonthMaker::MonthMaker(const Options& options, const Catalogue& catalogue)
       case Slot::SummaryManagement:
         summaryManagement_.push_back(&act);
         break;
+      case Slot::ManagementTimeAddition:
+        managementTimes_.push_back(&act);
+        break;
     }
   }
-  absentBySlot_.resize(8, nullptr);
+  if (options.olderLayout) basicAdditionSlots_ = kOlderBasicAdditions;
+  absentBySlot_.resize(9, nullptr);
   for (const Act& act : catalogue.absent) absentBySlot_[static_cast<int>(act.slot)] = &act;
   checkedCount_.assign(checked_.size(), 0);
 
@@ -373,7 +399,11 @@ void MonthMaker::MakeReceipt(int receiptIndex, int payer, Receipt& receipt) {
           receipt.points += act->points;
         }
       }
-      if (time && p == 0) line.lastField = Vary(time);
+      if (options_.olderLayout) {
+        if (time && p == 0) line.lastField = Vary(time);
+      } else {
+        AddTodaysCzFields(time, p == 0, line, receipt);
+      }
       const int roll3 = random_.Below(100);
       line.drugCount = roll3 < 20   ? 1
                        : roll3 < 45 ? 2
@@ -410,8 +440,12 @@ void MonthMaker::MakeReceipt(int receiptIndex, int payer, Receipt& receipt) {
     const Act* basic = Vary(PickWeighted(basicFees_));
     KiLine shared;
     for (const Act* act : basicAdditions_)
-      if (shared.basicAdditionCount < kBasicAdditions && random_.Chance(act->rate))
+      if (shared.basicAdditionCount < basicAdditionSlots_ && random_.Chance(act->rate))
         shared.basicAdditions[shared.basicAdditionCount++] = act;
+    // Today's layout records 夜間・休日等加算 with the basic fee, on every day.
+    if (time && time->today == TodaysPlace::KiBasicAddition && !options_.olderLayout &&
+        shared.basicAdditionCount < basicAdditionSlots_)
+      shared.basicAdditions[shared.basicAdditionCount++] = time;
     const int skipped =
         receipt.dayCount > 1 && random_.Chance(30) ? random_.Between(2, receipt.dayCount) : 0;
     for (int ordinal = 1; ordinal <= receipt.dayCount; ++ordinal) {
@@ -460,13 +494,44 @@ void MonthMaker::MakeReceipt(int receiptIndex, int payer, Receipt& receipt) {
   MakeSummaries(carried_, receipt);
 }
 
+// Today's layout: the day's time addition stands first among the additions (夜間・休日等加算
+// goes with the basic fee instead); 調剤管理料 comes with most lines of 内服 and some of the other
+// forms, with its own time addition; now and then a line of 内服 has 外来服薬支援料２ with its
+// day count.
+void MonthMaker::AddTodaysCzFields(const Act* time, bool firstOfDay, CzLine& line,
+                                   Receipt& receipt) {
+  const Act* dayTime =
+      time && firstOfDay && time->today != TodaysPlace::KiBasicAddition ? time : nullptr;
+  if (dayTime && line.additionCount < kCzAdditions) {
+    std::copy_backward(line.additions.begin(), line.additions.begin() + line.additionCount,
+                       line.additions.begin() + line.additionCount + 1);
+    line.additions[0] = Vary(dayTime);
+    ++line.additionCount;
+  }
+  const bool oral = line.form == 1;
+  if (!managementFees_.empty() && random_.Chance(oral ? 950 : 500)) {
+    line.managementFee = Vary(oral ? managementFees_.front() : managementFees_.back());
+    receipt.points += line.managementFee->points;
+    const auto at = std::find(timeAdditions_.begin(), timeAdditions_.end(), dayTime);
+    if (dayTime && at - timeAdditions_.begin() < std::ssize(managementTimes_)) {
+      line.managementTime = Vary(managementTimes_[at - timeAdditions_.begin()]);
+      receipt.points += line.managementTime->points;
+    }
+  }
+  if (support_ && oral && random_.Chance(support_->rate)) {
+    line.support = Vary(support_);
+    line.supportDays = line.supply;
+    receipt.points += support_->points;
+  }
+}
+
 void MonthMaker::AddCheckedToCz(const Act* act, Receipt& receipt) {
   const int chosen = random_.Below(static_cast<int>(receipt.cz.size()));
   for (int i = 0; i < static_cast<int>(receipt.cz.size()); ++i) {
     if (i != chosen && !random_.Chance(400)) continue;
     CzLine& line = receipt.cz[i];
-    if (!line.lastField && random_.Chance(50)) {
-      line.lastField = act;  // CZ F45 also holds an addition code
+    if (options_.olderLayout && !line.lastField && random_.Chance(50)) {
+      line.lastField = act;  // the older layout's CZ F45 also holds an addition code
     } else if (line.additionCount < kCzAdditions &&
                !Contains(line.additions.data(), line.additionCount, act)) {
       // Sometimes first, sometimes after the others: the order of first occurrence varies.
@@ -628,7 +693,9 @@ void MonthMaker::WriteReceipt(RecordWriter& writer, const Receipt& r, int number
   writer.AddEmpty(2);
   writer.End();
 
-  // CZ: F3 day, F4 count, F9 dispensing fee, F16, F19, ..., F43 and F45 additions.
+  // CZ: F3 day, F4 count, F9 dispensing fee, F16, F19, ..., F43 additions; in the older layout
+  // (48 fields) F45 an addition, in today's (71 fields) F45 一包化日数, F55 外来服薬支援料２, F60
+  // 調剤管理料 and F63 its time addition, each code after its 負担区分 and before its points.
   int group = 0;
   for (const CzLine& line : r.cz) {
     ++group;
@@ -646,8 +713,23 @@ void MonthMaker::WriteReceipt(RecordWriter& writer, const Receipt& r, int number
     writer.AddEmpty(4);                     // F12-F15
     for (int s = 0; s < kCzAdditions; ++s)  // F16-F44
       AddAct(writer, s < line.additionCount ? line.additions[s] : nullptr, s + 1 < kCzAdditions);
-    AddAct(writer, line.lastField, false);  // F45-F46
-    writer.AddEmpty();                      // F47
+    if (options_.olderLayout) {
+      AddAct(writer, line.lastField, false);  // F45-F46
+      writer.AddEmpty();                      // F47
+    } else {
+      if (line.support)
+        writer.AddNumber(line.supportDays);  // F45
+      else
+        writer.AddEmpty();
+      writer.AddEmpty(8);  // F46-F53
+      const Act* const later[] = {line.support, line.managementFee, line.managementTime};
+      for (int i = 0; i < 3; ++i) {
+        writer.Add(later[i] ? u"1" : u"");  // 負担区分: F54, F57, F62
+        if (i == 1) writer.AddEmpty(2);     // F58-F59
+        AddAct(writer, later[i], false);    // F55-F56, F60-F61, F63-F64
+      }
+      writer.AddEmpty(6);  // F65-F70
+    }
     writer.End();
     for (int i = 0; i < line.drugCount; ++i) {
       static const char16_t* const kAmounts[] = {u"1", u"2", u"3", u"0.5", u"1.5", u"6", u"10"};
@@ -683,7 +765,8 @@ void MonthMaker::WriteReceipt(RecordWriter& writer, const Receipt& r, int number
   }
 
   // KI: F2 ordinal, F4 basic fee, F8 ... F52 management, F56 F60 F64 summary management,
-  // F70 ... F82 basic-fee additions; each code followed by its points, count and a spare field.
+  // F70, F74, ... basic-fee additions (four in the older layout, which ends at F87; ten in
+  // today's, which ends at F113); each code followed by its points, count and a spare field.
   for (const KiLine& line : r.ki) {
     writer.Begin(u"KI");
     writer.Add(u"1");
@@ -700,11 +783,11 @@ void MonthMaker::WriteReceipt(RecordWriter& writer, const Receipt& r, int number
       writer.AddEmpty();
     }
     writer.AddEmpty(2);                          // F68-F69
-    for (int s = 0; s < kBasicAdditions; ++s) {  // F70-F85
+    for (int s = 0; s < basicAdditionSlots_; ++s) {  // F70-F85, or F70-F109
       AddAct(writer, s < line.basicAdditionCount ? line.basicAdditions[s] : nullptr, true);
       writer.AddEmpty();
     }
-    writer.AddEmpty(2);  // F86-F87
+    writer.AddEmpty(options_.olderLayout ? 2 : 4);  // F86-F87, or F110-F113
     writer.End();
   }
 }

@@ -18,7 +18,7 @@ bool ReadInt(const QString& text, qint64 low, qint64 high, qint64& value) {
 QString UsageText() {
   return QStringLiteral(
       "usage: gen_month --out DIR --receipts N [--files K] [--seed S] [--pharmacy NAME]\n"
-      "                 [--month GYYMM] [--master-rows M] [--codes-file]\n"
+      "                 [--month GYYMM] [--master-rows M] [--codes-file] [--older-layout]\n"
       "Writes a synthetic month into DIR: m.csv (the dispensing-act master) and K claims\n"
       "files RECEIPTY1.CYO ... (RECEIPTY.CYO when K = 1) holding N receipts in all.\n"
       "  --files K        claims files, 1 to 99 (default 2)\n"
@@ -26,7 +26,8 @@ QString UsageText() {
       "  --pharmacy NAME  pharmacy name of the YK records\n"
       "  --month GYYMM    billing month, era-coded (default 50610)\n"
       "  --master-rows M  rows of m.csv (default 400)\n"
-      "  --codes-file     also write codes.txt: the checked additions, code/keyword\n");
+      "  --codes-file     also write codes.txt: the checked additions, code/keyword\n"
+      "  --older-layout   claims records of the layout before 令和4 (CZ 48 fields, KI 88)\n");
 }
 
 QString ParseArguments(const QStringList& arguments, Options& options) {
@@ -35,6 +36,10 @@ QString ParseArguments(const QStringList& arguments, Options& options) {
     if (name == u"--help" || name == u"-h") return UsageText();
     if (name == u"--codes-file") {
       options.codesFile = true;
+      continue;
+    }
+    if (name == u"--older-layout") {
+      options.olderLayout = true;
       continue;
     }
     if (i + 1 >= arguments.size()) return QStringLiteral("missing value after ") + name;

@@ -15,6 +15,8 @@ struct Options {
   QString month = QStringLiteral("50610");  // billing month, era-coded GYYMM
   int masterRows = 400;
   bool codesFile = false;
+  // The record layout before 令和4: CZ of 48 fields, KI of 88. Today's layout otherwise.
+  bool olderLayout = false;
 };
 
 // Reads the command line (without the program name) into options. Returns an error text,
