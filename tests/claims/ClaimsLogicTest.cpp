@@ -317,10 +317,12 @@ TEST(OlderLayout, AMonthGivesTheReceiptFileItGaveBefore) {
   const QString extract = folder.PathOf(u"extract.dat"_qs);
   tables::CreateEmptyFile(extract, tables::FileMode::Private);
   claims::ReadState state;
-  for (const QString& name : {u"RECEIPTY1.CYO"_qs, u"RECEIPTY2.CYO"_qs})
-    ASSERT_EQ(claims::ReadClaimsFile(
-                  testing_support::DataPath(u"claims/older-month/"_qs + name), extract, state),
-              0);
+  for (const QString& name : {u"RECEIPTY1.CYO"_qs, u"RECEIPTY2.CYO"_qs}) {
+    QString print;
+    ASSERT_EQ(claims::ReadClaimsFile(testing_support::DataPath(u"claims/older-month/"_qs + name),
+                                     extract, state, {}, print),
+              claims::ReadOutcome::Read);
+  }
   tables::StringTable table;
   table.Reset(0, 0, claims::kReceiptColumns, claims::CountReceipts(extract) + 1);
   table.SetRowCommaText(0, claims::ReceiptTableHeader());

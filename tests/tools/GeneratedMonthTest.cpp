@@ -122,6 +122,6 @@ TEST_P(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GeneratedMonth, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "OlderLayout" : "TodaysLayout";
+                         [](const testing::TestParamInfo<bool>& layout) {
+                           return layout.param ? "OlderLayout" : "TodaysLayout";
                          });
