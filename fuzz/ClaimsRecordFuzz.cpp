@@ -47,7 +47,7 @@ ModelResult Model(QByteArrayView line, ReadState& state, QByteArray& out) {
   if (type == "RE") needed = 13;
   if (type == "CZ") needed = 46;
   if (type == "KI") needed = 83;
-  if (type == "TK") needed = 0;
+  if (type == "TK" || type == "CO") needed = 0;
   if (needed < 0) return m;
   if (items.size() < needed) {
     m.shortRecord = true;
@@ -71,7 +71,7 @@ ModelResult Model(QByteArrayView line, ReadState& state, QByteArray& out) {
     }
     return m;
   }
-  if (type == "TK") {
+  if (type == "TK" || type == "CO") {
     out += state.receiptNo + ',' + Encode(decoded);
     return m;
   }

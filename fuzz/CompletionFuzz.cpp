@@ -1,6 +1,7 @@
 // Completion and the queries over an extract file: no crash, no hang, and
 //  - the receipt count and the table built in one pass are those of the plain rules (count,
-//    fill, then group and assemble), and so is the message of bad data;
+//    fill, then group and assemble, comments shown with a small comment master's texts), and
+//    so is the message of bad data;
 //  - the three queries over the table, with codes, keywords and a search text taken from the
 //    table itself, list the rows the plain queries list.
 #include "FuzzSupport.h"
@@ -75,6 +76,17 @@ void CheckQueries(const tables::StringTable& table) {
                       Show(oracle::SearchSummaries(table, search)));
 }
 
+// A comment master of a few codes, the free-text comment among them (its text is never shown).
+const claims::CommentTexts& Texts() {
+  static const claims::CommentTexts texts = {
+      {"820101031", QStringLiteral("相互作用")},
+      {"850100366", QStringLiteral("受付日")},
+      {"810000001", QStringLiteral("自由")},
+      {"830100775", QString()},
+  };
+  return texts;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -88,17 +100,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fast.table.SetRowCommaText(0, claims::ReceiptTableHeader());
   int progressed = 0;
   try {
-    claims::BuildReceiptTable(path, fast.table, [&progressed](int done) {
-      fuzz::ExpectEqual("progress goes one receipt at a time", done, progressed + 1);
-      progressed = done;
-    });
+    claims::BuildReceiptTable(
+        path, fast.table,
+        [&progressed](int done) {
+          fuzz::ExpectEqual("progress goes one receipt at a time", done, progressed + 1);
+          progressed = done;
+        },
+        Texts());
   } catch (const tables::AppError& error) {
     fast.error = error.Message();
   }
 
   Built plain;
   try {
-    oracle::Complete(path, plain.table);
+    oracle::Complete(path, plain.table, Texts());
   } catch (const tables::AppError& error) {
     plain.error = error.Message();
   }

@@ -1,5 +1,7 @@
 #include "checks/Detail.h"
 
+#include "checks/CommentRules.h"
+
 #include "store/GroupDict.h"
 #include "store/TextHelpers.h"
 #include "tables/CommaText.h"
@@ -79,6 +81,56 @@ QString DetailText(const tables::StringTable& receipts, int row, const QStringLi
     for (const QString& line : lines) text += line + u'\n';
   }
   return text;
+}
+
+QString CommentCodesMissingMessage() {
+  return QStringLiteral(
+      "このレセプトデータにはコメントコードがありません（以前の版で読み込んだデータです）。"
+      "「読込みデータ消去」のあと、レセ電算データを読み込み直してください。");
+}
+
+QString RequiredCommentsText(const tables::StringTable& receipts, int row, CommentRules& rules,
+                             const tables::StringTable& master) {
+  QString text = QStringLiteral("【必要なコメント】\n");
+  if (receipts.ColCount() <= 13) return text + CommentCodesMissingMessage() + u'\n';
+  const QStringView monthText = receipts.Cell(1, row);
+  const int month = DispensingMonth(monthText);
+  if (month < 0)
+    return text + QStringLiteral("調剤年月「%1」を読めないため、確かめられません。\n")
+                      .arg(monthText.toString());
+  QStringList additions;
+  for (int col = 6; col <= 11; ++col) additions << receipts.Cell(col, row).toString();
+  const QString additionText = additions.join(u'/');
+  const QStringList codes = ReceiptCommentCodes(receipts.Cell(13, row));
+
+  // The lines of each kind of finding, in the order they are shown.
+  QString missing, toConfirm, present;
+  for (const CommentGroup& group : rules.Groups(month)) {
+    if (!additionText.contains(group.act, Qt::CaseSensitive)) continue;
+    const int masterRow = master.FindInColumn(0, group.act);
+    const QString name = masterRow > 0 ? master.Cell(1, masterRow).toString() : group.actName;
+    const QString act = name + QStringLiteral(" (") + group.act + u')';
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < group.codes.size() && found < 0; ++i)
+      if (codes.contains(group.codes[i])) found = i;
+    if (found >= 0) {
+      present += QStringLiteral("記録あり：") + act + u' ' + group.codes[found] + u' ' +
+                 group.texts[found] + u'\n';
+      continue;
+    }
+    QString& target = group.Always() ? missing : toConfirm;
+    target += (group.Always() ? QStringLiteral("未記録：") : QStringLiteral("確認：")) + act;
+    if (group.codes.size() == 1) {
+      target += u' ' + group.codes[0] + u' ' + group.texts[0] + u'\n';
+      continue;
+    }
+    target += QStringLiteral(" 次のいずれか\n");
+    for (qsizetype i = 0; i < group.codes.size(); ++i)
+      target += u'\u3000' + group.codes[i] + u' ' + group.texts[i] + u'\n';
+  }
+  if (missing.isEmpty() && toConfirm.isEmpty() && present.isEmpty())
+    return text + QStringLiteral("（なし）\n");
+  return text + missing + toConfirm + present;
 }
 
 }  // namespace checks

@@ -8,6 +8,8 @@
 // The detail panes of one receipt: its days, its additions by category and day, its summary.
 namespace checks {
 
+class CommentRules;
+
 // The receipt-table row number in the hidden column 2 of a patient-list row, spaces removed.
 // Throws ConversionError when it is not a whole number (a list that holds no result).
 int ReceiptRowOf(const tables::StringTable& patients, int row);
@@ -33,5 +35,25 @@ QString CodeName(const tables::StringTable& master, const QString& code);
 // with "\n".
 QString DetailText(const tables::StringTable& receipts, int row, const QStringList& days,
                    const QStringList& tickedCodes, bool showAll, const tables::StringTable& master);
+
+// The comments the rules require of the receipt's acts, whatever day is shown: the heading
+// "【必要なコメント】", then each group of relation lines of an act the receipt carries (its
+// addition text contains the code) in force in its dispensing month:
+//   "未記録：" act name " (" code ")" and the group's comments, for a group needed always that
+//   has none of its codes among the receipt's comment codes;
+//   "確認：" ... for a group needed under other conditions that has none;
+//   "記録あり：" ... with the code found, for a group that has one;
+// in that order, groups in the order of their first relation line. A group of one comment
+// gives it on its line ("code text"); of several, "次のいずれか" and one line for each
+// ("　code text"). The act's name is the master's, or the relation table's when the master
+// lacks it. A receipt without groups gives the heading alone; a month completed before the
+// comment codes were kept (a table without their column), or a dispensing month that cannot
+// be read, gives the heading and a line saying so. Every line ends with "\n".
+QString RequiredCommentsText(const tables::StringTable& receipts, int row, CommentRules& rules,
+                             const tables::StringTable& master);
+
+// Said by the detail and by the query for a month completed before the comment codes were
+// kept: the month is to be read again.
+QString CommentCodesMissingMessage();
 
 }  // namespace checks

@@ -4,6 +4,7 @@
 #include <QStringMatcher>
 #include <algorithm>
 
+#include "checks/CommentRules.h"
 #include "store/GroupDict.h"
 #include "store/TextHelpers.h"
 #include "tables/CommaText.h"
@@ -16,7 +17,9 @@ constexpr int kNameCol = 2;
 constexpr int kBirthCol = 3;
 constexpr int kFirstCodeCol = 6;
 constexpr int kLastCodeCol = 11;
+constexpr int kMonthCol = 1;
 constexpr int kSummaryCol = 12;
+constexpr int kCommentCodeCol = 13;
 
 // The separators of the day-group lists (":", ",", "|") and of the addition text ("/").
 bool IsSeparator(char16_t c) { return c == u':' || c == u',' || c == u'|' || c == u'/'; }
@@ -173,6 +176,50 @@ std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStri
     if (!anyKeyword && !summaryText().isEmpty()) continue;
     std::fill(verdicts.begin(), verdicts.end(), -1);
     if (matcher.Carries(receipts, row, fails)) found.push_back(row);
+  }
+  return found;
+}
+
+std::vector<int> CheckRequiredComments(const tables::StringTable& receipts, CommentRules& rules,
+                                       const Progress& progress) {
+  const QStringList& acts = rules.Acts();
+  CodeMatcher matcher(acts);
+  std::vector<int> actOfSlot(size_t(matcher.SlotCount()), -1);
+  for (qsizetype i = 0; i < acts.size(); ++i)
+    if (matcher.SlotOf(i) >= 0) actOfSlot[size_t(matcher.SlotOf(i))] = int(i);
+  std::vector<QStringView> codes;  // the receipt's comment codes
+  QStringList quotedCodes;         // ... when its cell needs the comma-text split
+  int month = -1;
+  const auto missing = [&](const CommentGroup& group) {
+    for (const QString& code : group.codes)
+      if (std::find(codes.begin(), codes.end(), QStringView(code)) != codes.end()) return false;
+    return true;
+  };
+  // An act the row carries misses a comment when one of its groups needed always has none.
+  const auto missesOne = [&](int slot) {
+    const QString& act = acts[actOfSlot[size_t(slot)]];
+    const std::vector<CommentGroup>& groups = rules.Groups(month);
+    for (int g : rules.GroupsOf(month, act))
+      if (groups[size_t(g)].Always() && missing(groups[size_t(g)])) return true;
+    return false;
+  };
+  std::vector<int> found;
+  for (int row = 1; row < receipts.RowCount(); ++row) {
+    if (progress) progress(row);
+    month = DispensingMonth(receipts.Cell(kMonthCol, row));
+    if (rules.Groups(month).empty()) continue;
+    // Codes are nine digits apart: a cell of digits and commas splits at its commas alone.
+    const QStringView cell = receipts.Cell(kCommentCodeCol, row);
+    codes.clear();
+    if (std::all_of(cell.begin(), cell.end(),
+                    [](QChar c) { return c == u',' || (c >= u'0' && c <= u'9'); })) {
+      for (QStringView code : cell.tokenize(u','))
+        if (!code.isEmpty()) codes.push_back(code);
+    } else {
+      quotedCodes = ReceiptCommentCodes(cell);
+      for (const QString& code : quotedCodes) codes.push_back(code);
+    }
+    if (matcher.Carries(receipts, row, missesOne)) found.push_back(row);
   }
   return found;
 }

@@ -7,8 +7,10 @@
 
 #include "tables/StringTable.h"
 
-// The three patient queries over the receipt table, and the patient list they fill.
+// The four patient queries over the receipt table, and the patient list they fill.
 namespace checks {
+
+class CommentRules;
 
 // Reports each receipt-table row looked at, once and in order.
 using Progress = std::function<void(int)>;
@@ -27,6 +29,14 @@ std::vector<int> ExtractByAddition(const tables::StringTable& receipts, const QS
 // (comma text of "code/keyword" pairs; a later pair of a code wins).
 std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStringList& codes,
                                 const QString& keywordList, const Progress& progress = {});
+
+// Receipts that miss a comment the rules require: for an act the receipt carries (its addition
+// text contains the act's code), a group of relation lines needed whenever the act is claimed
+// (条件区分 01) and in force in the receipt's dispensing month (column 1) has none of its
+// comment codes among the receipt's comment codes (column 13). Groups of other conditions
+// depend on facts outside the claims and never list a receipt.
+std::vector<int> CheckRequiredComments(const tables::StringTable& receipts, CommentRules& rules,
+                                       const Progress& progress = {});
 
 // Receipts whose summary text contains the search text taken without U+0020.
 std::vector<int> SearchSummaries(const tables::StringTable& receipts, const QString& searchText);

@@ -20,7 +20,7 @@ namespace {
 
 // Longest text a cell of the assembled columns holds.
 constexpr qsizetype kMaxCell = 999999;
-// The assembled cells: columns 5 to 12.
+// The assembled cells: columns 5 to 13.
 constexpr int kFirstAssembled = 5;
 constexpr int kAssembledCells = kReceiptColumns - kFirstAssembled;
 
@@ -43,7 +43,9 @@ struct PositionRange {
 // KI: columns 8 to 11; column 11 goes on with the six slots of today's layout.
 constexpr PositionRange kKiColumns[] = {{3, 3}, {4, 15}, {16, 18}, {19, 22}};
 constexpr PositionRange kLaterBasicAdditions = {23, 28};
-constexpr int kSummaryPosition = 3;  // TK: the summary text (column 12)
+// TK and CO: the comment code and the text data (column 12 and 13).
+constexpr int kCommentCodePosition = 2;
+constexpr int kSummaryPosition = 3;
 
 // Every dispensing-act code has nine characters. The fields of today's layout and F45 count
 // only when they have as many: a day count, or a point value shifted into a code's place by a
@@ -57,9 +59,9 @@ bool HasCodeLength(QByteArrayView field) {
 }
 
 // The kinds of extract line a receipt is assembled from, by their second field. The reader
-// writes CZ and KI in upper case, but a TK line is the record as read: its kind may be in
+// writes CZ and KI in upper case, but a TK or CO line is the record as read: its kind may be in
 // either letter case.
-enum LineKind : char { kOtherLine, kCzLine, kKiLine, kTkLine };
+enum LineKind : char { kOtherLine, kCzLine, kKiLine, kTkLine, kCoLine };
 
 // The field is the two characters of a line kind.
 bool IsKind(QByteArrayView field, const char (&kind)[3]) {
@@ -69,7 +71,12 @@ bool IsKind(QByteArrayView field, const char (&kind)[3]) {
 LineKind KindOf(QByteArrayView type) {
   if (IsKind(type, "CZ")) return kCzLine;
   if (IsKind(type, "KI")) return kKiLine;
-  if (type.size() == 2 && (type[0] | 0x20) == 't' && (type[1] | 0x20) == 'k') return kTkLine;
+  if (type.size() != 2) return kOtherLine;
+  // Setting the 0x20 bit maps exactly the two letter cases of these letters onto one.
+  const char a = char(type[0] | 0x20);
+  const char b = char(type[1] | 0x20);
+  if (a == 't' && b == 'k') return kTkLine;
+  if (a == 'c' && b == 'o') return kCoLine;
   return kOtherLine;
 }
 
@@ -305,6 +312,8 @@ struct ReceiptCells {
 // Assembles the cells of one receipt from its split extract lines, first line first.
 class ReceiptAssembler {
  public:
+  explicit ReceiptAssembler(const CommentTexts& texts) : texts_(texts) {}
+
   // Throws AppError naming receiptNo.
   void Assemble(const std::vector<const ByteFields*>& lines, QByteArrayView receiptNo,
                 ReceiptCells& out) {
@@ -381,16 +390,38 @@ class ReceiptAssembler {
       out.KeepList(8 + column, list_.View());
     }
 
-    // Column 12: the summary lines.
+    // Columns 12 and 13: the comments of the TK and CO lines, in line order.
     list_.Clear();
-    forEach(kTkLine, [&](const ByteFields& f) {
-      if (f.Count() <= kSummaryPosition)
-        throw tables::AppError(
-            ReceiptError(receiptNo, QStringLiteral("TKレコードの項目が足りません。")));
+    codes_.clear();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (kinds_[i] != kTkLine && kinds_[i] != kCoLine) continue;
+      const ByteFields& f = *lines[i];
       list_.Append(u'|');
+      if (f.Count() <= kSummaryPosition) {
+        if (kinds_[i] == kTkLine)
+          throw tables::AppError(
+              ReceiptError(receiptNo, QStringLiteral("TKレコードの項目が足りません。")));
+        continue;  // a CO line this short gives an empty text and no code
+      }
+      const QByteArrayView code = f.Field(kCommentCodePosition);
+      if (IsCommentCode(code)) {
+        if (std::none_of(codes_.begin(), codes_.end(),
+                         [&](QByteArrayView known) { return known == code; }))
+          codes_.push_back(code);
+        if (code != QByteArrayView(kFreeTextComment)) {
+          const auto text = texts_.constFind(QByteArray::fromRawData(code.data(), code.size()));
+          if (text != texts_.cend()) list_.Append(*text);
+        }
+      }
       list_.AppendDecoded(f.Field(kSummaryPosition));
-    });
-    out.KeepList(12, list_.View());
+    }
+    out.KeepList(kSummaryColumn, list_.View());
+    list_.Clear();
+    for (size_t i = 0; i < codes_.size(); ++i) {
+      if (i) list_.Append(u',');
+      list_.AppendDecoded(codes_[i]);
+    }
+    out.Keep(kCommentCodeColumn, list_.View());
   }
 
  private:
@@ -406,6 +437,8 @@ class ReceiptAssembler {
   TextBuilder list_;
   std::vector<QByteArrayView> days_;   // the day list, sorted
   std::vector<LineKind> kinds_;        // the kind of each line
+  const CommentTexts& texts_;
+  std::vector<QByteArrayView> codes_;  // the receipt's comment codes
   QByteArray kiNameBytes_;             // the section names of the KI lines, one after another
   std::vector<qsizetype> kiNameEnds_;  // where each ends
 };
@@ -413,8 +446,8 @@ class ReceiptAssembler {
 // Builds the rows from the extract lines fed in order.
 class TableBuilder {
  public:
-  TableBuilder(tables::StringTable& table, const Progress& progress)
-      : table_(table), progress_(progress), rowOf_(table.RowCount()) {}
+  TableBuilder(tables::StringTable& table, const Progress& progress, const CommentTexts& texts)
+      : table_(table), progress_(progress), rowOf_(table.RowCount()), assembler_(texts) {}
 
   void Feed(QByteArrayView line) {
     // Each line is split once, into the next free place of the receipt being gathered; its
@@ -493,7 +526,7 @@ class TableBuilder {
     if (progress_) progress_(++done_);
   }
 
-  // Cells 5 to 12 of the row (none when the receipt has no row).
+  // Cells 5 to 13 of the row (none when the receipt has no row).
   void Write(int row, const ReceiptCells& cells) {
     if (row < 0) return;
     for (int i = 0; i < kAssembledCells; ++i)
@@ -521,7 +554,7 @@ class TableBuilder {
 QString ReceiptTableHeader() {
   return QStringLiteral(
       "レセプト番号,調剤年月,患者名,生年月日,医療機関,調剤日,調剤料,調剤料加算,調剤基本料,"
-      "薬学管理料,摘要薬学管理料,調剤基本料加算,レセ摘要");
+      "薬学管理料,摘要薬学管理料,調剤基本料加算,レセ摘要,コメントコード");
 }
 
 int CountReceipts(const QString& extractPath) {
@@ -535,13 +568,17 @@ int CountReceipts(const QString& extractPath) {
   return count;
 }
 
+bool IsCommentCode(QByteArrayView field) {
+  return field.size() == 9 && field[0] == '8' && IsDigits(field);
+}
+
 void BuildReceiptTable(const QString& extractPath, tables::StringTable& table,
-                       const Progress& progress) {
+                       const Progress& progress, const CommentTexts& texts) {
   tables::TextReader reader(extractPath);
   // The table's text is about as long as the extract file, which takes a byte a character or
   // more.
   table.Reserve(qsizetype(QFileInfo(extractPath).size()));
-  TableBuilder builder(table, progress);
+  TableBuilder builder(table, progress, texts);
   while (!reader.AtEnd()) builder.Feed(reader.ReadLineBytes());
   builder.Finish();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -8,9 +10,17 @@
 // Completion: the extract file of a loading becomes the receipt table, one row per receipt.
 namespace claims {
 
-// The receipt table's columns, and their header texts as comma text.
-inline constexpr int kReceiptColumns = 13;
+// The receipt table's columns, and their header texts as comma text. A table of the columns
+// before the comment codes (kReceiptColumns - 1) is a month completed before they were kept.
+inline constexpr int kReceiptColumns = 14;
+inline constexpr int kSummaryColumn = 12;
+inline constexpr int kCommentCodeColumn = 13;
 QString ReceiptTableHeader();
+
+// The comment master's text of each comment code (nine ASCII digits beginning with 8).
+using CommentTexts = QHash<QByteArray, QString>;
+// The free-text comment: its text data alone is the comment.
+inline constexpr char kFreeTextComment[] = "810000001";
 
 // Number of lines of the extract file whose second field is exactly "RE". Throws the file
 // errors of the reader.
@@ -24,13 +34,21 @@ using Progress = std::function<void(int)>;
 //  - Each RE line fills the next row's cells 0 to 4: receipt number, dispensing year and month,
 //    patient name, birth date, medical institution.
 //  - The lines of one receipt (a run of lines whose receipt numbers, read as whole numbers, are
-//    the same) are assembled into cells 5 to 12 of the first row whose column 0 equals the
+//    the same) are assembled into cells 5 to 13 of the first row whose column 0 equals the
 //    number of the run's first line, as if every row had been filled first.
+//  - Cell 12 lists the comments of the TK and CO lines in line order (their kind in either
+//    letter case), each as its display text: for a known comment code in position 2, the
+//    master's text (texts) followed by the text data in position 3; otherwise the text data
+//    alone. A CO line of fewer than four positions gives an empty entry. Cell 13 is the comma
+//    text of the comment codes of those lines, each once, in order of first appearance.
 // Throws AppError, naming the receipt, when a receipt number is not a whole number, a TK line
 // has fewer than four fields, or a KI line that carries a code of the column being built has
 // an ordinal that is not a whole number or has no day. Every row is still filled then, and the
 // receipts before the bad data keep their cells. Throws the file errors of the reader.
 void BuildReceiptTable(const QString& extractPath, tables::StringTable& table,
-                       const Progress& progress);
+                       const Progress& progress, const CommentTexts& texts = {});
+
+// True when a field is a comment code: nine ASCII digits beginning with 8.
+bool IsCommentCode(QByteArrayView field);
 
 }  // namespace claims

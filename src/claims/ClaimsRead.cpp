@@ -107,6 +107,7 @@ int RecordTypeOf(QByteArrayView line) {
   if (a == 'R' && b == 'E') return kRE;
   if (a == 'C' && b == 'Z') return kCZ;
   if (a == 'T' && b == 'K') return kTK;
+  if (a == 'C' && b == 'O') return kCO;
   if (a == 'K' && b == 'I') return kKI;
   return kOther;
 }
@@ -116,7 +117,7 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
   Extracted result;
   const int type = RecordTypeOf(line);
   if (type == kOther) return result;
-  if (type != kTK) {
+  if (type != kTK && type != kCO) {
     // Fields beyond the last one used are never looked at.
     fields.Split(line, FieldsRead(type));
     if (fields.Count() < FieldsNeeded(type))
@@ -142,7 +143,9 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
       return result;
     }
     case kTK:
-      // The whole line as read, its own commas and quotes included.
+    case kCO:
+      // The whole line as read, its own commas and quotes included: a comment, in the summary
+      // (TK) or on a prescription (CO), both "type,comment code,text data".
       out.append(state.receiptNo);
       out.append(',');
       AppendCanonical(line, out);

@@ -11,7 +11,7 @@
 namespace claims {
 
 // The record types the reader knows, by their index in "YK,RE,HO,KO,SH,CZ,IY,TO,CO,TK,KI,GO".
-enum RecordType { kYK = 0, kRE = 1, kCZ = 5, kTK = 9, kKI = 10, kOther = -1 };
+enum RecordType { kYK = 0, kRE = 1, kCZ = 5, kCO = 8, kTK = 9, kKI = 10, kOther = -1 };
 
 // The record type of a line from its first two characters, letter case ignored; kOther for a
 // type that gives no extract line or is not in the list.

@@ -50,6 +50,14 @@ QString MasterFilePath(const QString& programFolder) {
   return WorkFolder(programFolder) + QStringLiteral("mcsv.txt");
 }
 
+QString CommentMasterPath(const QString& programFolder) {
+  return WorkFolder(programFolder) + QStringLiteral("ccsv.txt");
+}
+
+QString CommentRelationsPath(const QString& programFolder) {
+  return WorkFolder(programFolder) + QStringLiteral("ckcsv.txt");
+}
+
 QString ExtractFilePath(const QString& programFolder) {
   return WorkFolder(programFolder) + QStringLiteral("RECEIPTY_read.dat");
 }

@@ -25,6 +25,9 @@ QString WithTrailingSeparator(const QString& folder);
 
 QString WorkFolder(const QString& programFolder);        // program folder + "作業用/"
 QString MasterFilePath(const QString& programFolder);    // 作業用/mcsv.txt
+// What is kept of the comment master (c_*.csv) and of the comment relation table (ck_*.csv).
+QString CommentMasterPath(const QString& programFolder);     // 作業用/ccsv.txt
+QString CommentRelationsPath(const QString& programFolder);  // 作業用/ckcsv.txt
 QString ExtractFilePath(const QString& programFolder);   // 作業用/RECEIPTY_read.dat
 QString ReceiptFilePath(const QString& programFolder);   // 作業用/RECEIPTY.dat
 QString FilesReadPath(const QString& programFolder);     // 作業用/RECEIPTY_files.txt

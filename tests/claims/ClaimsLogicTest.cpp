@@ -80,6 +80,11 @@ TEST(ExtractRecord, TurnsEachHandledRecordIntoItsExtractLine) {
       // Lower-case types are the same types; RE, CZ and KI lines carry them in upper case.
       {Record("cz", {{3, u"09"_qs}, {9, u"A100"_qs}}, 46), u"7,CZ,09,,A100,,,,,,,,,,,,,,"_qs},
       {Record("tk", {{2, u"摘要"_qs}}, 3), u"7,tk,,摘要"_qs},
+      // A comment on a prescription is kept as a summary line is: the record as read, in
+      // whatever length and letter case it comes.
+      {"CO,820101031,", u"7,CO,820101031,"_qs},
+      {"co,850100366,\x82\x54\x82\x4f", u"7,co,850100366,５０"_qs},
+      {"CO", u"7,CO"_qs},
   };
   // The RE record numbers the receipt: every following line carries 7. Spaces inside a quoted
   // addition code are removed.
@@ -144,7 +149,7 @@ TEST(ExtractRecord, ShorterRecordsLeaveTheLaterFieldsEmpty) {
 
 TEST(ExtractRecord, SkippedRecordsAndEmptyLinesGiveNothing) {
   claims::ReadState state;
-  for (const char* type : {"HO", "KO", "SH", "IY", "TO", "CO", "GO", "SN", "JD", "XX"})
+  for (const char* type : {"HO", "KO", "SH", "IY", "TO", "GO", "SN", "JD", "XX"})
     EXPECT_TRUE(ExtractOf(Record(type, {{1, u"1"_qs}}, 90), state).isEmpty()) << type;
   EXPECT_TRUE(ExtractOf(QByteArray(), state).isEmpty());
   EXPECT_TRUE(ExtractOf("R", state).isEmpty());
@@ -227,6 +232,7 @@ class Completion : public ::testing::Test {
  protected:
   testing_support::TempProgramFolder folder;
   tables::StringTable table;
+  claims::CommentTexts texts;  // the comment master's texts, when one is loaded
 
   // Completion as the program runs it: a count, then one pass over the file.
   void Complete(const QString& extractText) { Complete(Sjis(extractText)); }
@@ -235,14 +241,14 @@ class Completion : public ::testing::Test {
     const QString path = folder.PathOf(u"extract.dat"_qs);
     table.Reset(0, 0, claims::kReceiptColumns, claims::CountReceipts(path) + 1);
     table.SetRowCommaText(0, claims::ReceiptTableHeader());
-    claims::BuildReceiptTable(path, table, {});
+    claims::BuildReceiptTable(path, table, {}, texts);
   }
   // The table and message of the plain rules over the same file.
   void ExpectTheTableOfThePlainRules(const QString& message = {}) {
     tables::StringTable expected;
     QString expectedMessage;
     try {
-      oracle::Complete(folder.PathOf(u"extract.dat"_qs), expected);
+      oracle::Complete(folder.PathOf(u"extract.dat"_qs), expected, texts);
     } catch (const tables::AppError& error) {
       expectedMessage = error.Message();
     }
@@ -279,7 +285,51 @@ TEST_F(Completion, WorkedExample) {
             (QStringList{u"1"_qs, u"42405"_qs, u"患者Ａ"_qs, u"3450101"_qs, u"医療機関Ａ"_qs,
                          u"05,19"_qs, u"05:A100,A101|19:A100"_qs, u"05:B201,B202|19:B203"_qs,
                          u"05:K001|19:K001"_qs, u"05:M101|19:M101,M102"_qs, u"05:T301"_qs,
-                         u"05:G401"_qs, u"摘要一|摘要二"_qs}));
+                         u"05:G401"_qs, u"摘要一|摘要二"_qs, QString()}));
+}
+
+// The summary lists every TK and CO comment in line order, a coded one as its display text;
+// the codes follow in the last column, each once.
+TEST_F(Completion, CommentsShowTheirTextsAndKeepTheirCodes) {
+  texts = {{"820101031", u"内容の要点：相互作用"_qs},
+           {"850100366", u"処方箋受付年月日（時間外加算）"_qs},
+           {"810000001", u"使われない"_qs}};
+  struct Case {
+    QString lines;  // the receipt's comment lines
+    QString summary;
+    QString codes;
+  } cases[] = {
+      // A fixed text (no text data), a date in full-width digits, a code in CO.
+      {u"1,TK,820101031,\r\n1,TK,850100366,５０６１０１５\r\n"_qs,
+       u"内容の要点：相互作用|処方箋受付年月日（時間外加算）５０６１０１５"_qs,
+       u"820101031,850100366"_qs},
+      {u"1,CO,820101031,\r\n1,TK,810000001,自由記載\r\n"_qs,
+       u"内容の要点：相互作用|自由記載"_qs, u"820101031,810000001"_qs},
+      // Line order across the kinds, in either letter case; a code met twice is listed once.
+      {u"1,tk,1,前\r\n1,co,850100366,５０６１０１５\r\n1,Tk,850100366,再\r\n"_qs,
+       u"前|処方箋受付年月日（時間外加算）５０６１０１５|処方箋受付年月日（時間外加算）再"_qs,
+       u"850100366"_qs},
+      // An unknown code: its text data alone, its code kept. Not codes: eight digits, a
+      // first digit other than 8, full-width digits, a quoted code.
+      {u"1,TK,830100999,理由\r\n1,TK,82010103,八桁\r\n1,TK,920101031,九\r\n"
+       "1,TK,８２０１０１０３１,全角\r\n1,TK,\"820101031\",引用\r\n"_qs,
+       u"理由|八桁|九|全角|内容の要点：相互作用引用"_qs, u"830100999,820101031"_qs},
+      // A CO line of fewer than four positions: an empty entry, no code.
+      {u"1,CO,820101031\r\n1,TK,1,後\r\n1,CO\r\n"_qs, u"|後|"_qs, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.toStdString());
+    CompleteAndCompare(u"1,RE,50609,甲,3450101,Ａ\r\n1,CZ,05,7,420001810,,,,,,,,,,,\r\n"_qs +
+                       c.lines);
+    EXPECT_EQ(table.Cell(12, 1), c.summary);
+    EXPECT_EQ(table.Cell(13, 1), c.codes);
+  }
+  // Without a comment master every comment is its text data, and the codes are kept all the
+  // same.
+  texts.clear();
+  CompleteAndCompare(u"1,RE,50609,甲,3450101,Ａ\r\n1,TK,820101031,\r\n1,CO,850100366,５\r\n"_qs);
+  EXPECT_EQ(table.Cell(12, 1), u"|５"_qs);
+  EXPECT_EQ(table.Cell(13, 1), u"820101031,850100366"_qs);
 }
 
 // Today's fields, and F45, count only when they hold a code: nine characters.
@@ -311,8 +361,9 @@ TEST_F(Completion, TodaysFieldsJoinTheirColumnsWhenTheyHoldACode) {
 }
 
 // A month of the older layout, read and completed, gives the receipt file it gave before
-// today's layout was read, byte for byte (its F45 holds codes or nothing).
-TEST(OlderLayout, AMonthGivesTheReceiptFileItGaveBefore) {
+// today's layout was read (its F45 holds codes or nothing), but for the comments: its CO
+// comments now join the summary, before the receipt's TK lines, and the comment codes follow.
+TEST(OlderLayout, AMonthGivesTheReceiptFileItGaveBeforeButForTheComments) {
   testing_support::TempProgramFolder folder;
   const QString extract = folder.PathOf(u"extract.dat"_qs);
   tables::CreateEmptyFile(extract, tables::FileMode::Private);
@@ -328,9 +379,29 @@ TEST(OlderLayout, AMonthGivesTheReceiptFileItGaveBefore) {
   table.SetRowCommaText(0, claims::ReceiptTableHeader());
   claims::BuildReceiptTable(extract, table, {});
   ASSERT_EQ(table.RowCount(), 61);
-  tables::SaveTable(table, 0, true, folder.PathOf(u"RECEIPTY.dat"_qs));
-  EXPECT_TRUE(folder.Read(u"RECEIPTY.dat"_qs) ==
-              testing_support::ReadData(u"claims/older-month/RECEIPTY.dat"_qs));
+  tables::StringTable before;
+  tables::LoadTable(before, testing_support::DataPath(u"claims/older-month/RECEIPTY.dat"_qs));
+  ASSERT_EQ(before.RowCount(), 61);
+  ASSERT_EQ(before.ColCount(), 13);
+  // The file holds an empty cell as one space.
+  auto cellBefore = [&before](int col, int row) {
+    const QString cell = before.Cell(col, row).toString();
+    return cell == u" "_qs ? QString() : cell;
+  };
+  int withComments = 0;
+  for (int r = 0; r < table.RowCount(); ++r) {
+    for (int c = 0; c < 12; ++c) EXPECT_EQ(table.Cell(c, r), cellBefore(c, r)) << r << "," << c;
+    const QString summary = table.Cell(12, r).toString();
+    const QString old = cellBefore(12, r);
+    if (summary == old) continue;
+    ++withComments;
+    EXPECT_TRUE(old.isEmpty() || summary.endsWith(u'|' + old)) << r;
+  }
+  EXPECT_GT(withComments, 10);
+  EXPECT_EQ(table.Cell(13, 0), u"コメントコード"_qs);
+  tables::StringTable expected;
+  oracle::Complete(extract, expected);
+  for (int r = 0; r < table.RowCount(); ++r) EXPECT_EQ(table.Row(r), expected.Row(r)) << r;
 }
 
 // In the older layout F45 is an addition code; a value that is not one is all that changes.

@@ -100,10 +100,10 @@ TEST_F(ClaimsWindowTest, WorkedExampleThroughTheHomePage) {
             Sjis(QStringLiteral(
                 "\"レセプト番号\",\"調剤年月\",\"患者名\",\"生年月日\",\"医療機関\",\"調剤日\","
                 "\"調剤料\",\"調剤料加算\",\"調剤基本料\",\"薬学管理料\",\"摘要薬学管理料\","
-                "\"調剤基本料加算\",\"レセ摘要\"\r\n"
+                "\"調剤基本料加算\",\"レセ摘要\",\"コメントコード\"\r\n"
                 "\"1\",\"42405\",\"患者Ａ\",\"3450101\",\"医療機関Ａ\",\"05,19\","
                 "\"05:A100,A101|19:A100\",\"05:B201,B202|19:B203\",\"05:K001|19:K001\","
-                "\"05:M101|19:M101,M102\",\"05:T301\",\"05:G401\",\"摘要一|摘要二\"\r\n")));
+                "\"05:M101|19:M101,M102\",\"05:T301\",\"05:G401\",\"摘要一|摘要二\",\"\"\r\n")));
   EXPECT_EQ(folder.Mode(kReceipts), 0600);
   EXPECT_EQ(Text(QStringLiteral("L_REcnt")), QStringLiteral("1"));
   EXPECT_EQ(Text(QStringLiteral("Label3")), QStringLiteral("2024/11/01_09:05:07"));
@@ -301,23 +301,25 @@ TEST_F(ClaimsWindowTest, MonthOfOnlyYkRecordsCompletesWithNoReceipts) {
 
 TEST_F(ClaimsWindowTest, RecordTypesInAnyLetterCaseReachTheReceiptTable) {
   StartProgram();
-  // Every record of the receipt written in lower case, the summary lines too.
+  // Every record of the receipt written in lower case, the comments too.
   const QByteArray claims =
       Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) +
       Record("re", {{3, u"42405"_qs}, {4, u"患者１"_qs}, {6, u"3450101"_qs}}, 13) +
       Record("cz", {{3, u"05"_qs}, {9, u"A100"_qs}, {16, u"B201"_qs}}, 46) +
       Record("tk", {{1, u"1"_qs}, {2, u"一包化"_qs}}, 3) +
+      Record("co", {{1, u"850100366"_qs}, {2, u"５０６１０１５"_qs}}, 3) +
       Record("Tk", {{1, u"2"_qs}, {2, u"嚥下"_qs}}, 3) +
       Record("ki", {{2, u"1"_qs}, {4, u"K001"_qs}}, 83);
   Read(QStringLiteral("a.CYO"), claims);
-  EXPECT_TRUE(folder.Read(kExtract).contains(Sjis(u"1,tk,1,一包化\r\n1,Tk,2,嚥下"_qs)));
+  EXPECT_TRUE(folder.Read(kExtract).contains(
+      Sjis(u"1,tk,1,一包化\r\n1,co,850100366,５０６１０１５\r\n1,Tk,2,嚥下"_qs)));
   Complete();
   ASSERT_EQ(form1->SG[6].RowCount(), 2);
-  EXPECT_EQ(
-      form1->SG[6].Row(1).mid(5),
-      (QStringList{
-          u"05"_qs, u"05:A100"_qs, u"05:B201"_qs, u"05:K001"_qs, {}, {}, {}, u"一包化|嚥下"_qs}));
-  EXPECT_TRUE(folder.Read(kReceipts).contains(Sjis(u"\"一包化|嚥下\"\r\n"_qs)));
+  EXPECT_EQ(form1->SG[6].Row(1).mid(5),
+            (QStringList{u"05"_qs, u"05:A100"_qs, u"05:B201"_qs, u"05:K001"_qs, {}, {}, {},
+                         u"一包化|５０６１０１５|嚥下"_qs, u"850100366"_qs}));
+  EXPECT_TRUE(
+      folder.Read(kReceipts).contains(Sjis(u"\"一包化|５０６１０１５|嚥下\",\"850100366\"\r\n"_qs)));
 }
 
 TEST_F(ClaimsWindowTest, BadDataStopsCompletionAndWritesNothing) {

@@ -1,5 +1,6 @@
 #include "PlainRules.h"
 
+#include <QMap>
 #include <algorithm>
 
 #include "store/GroupDict.h"
@@ -52,12 +53,21 @@ QString GroupList(const store::GroupDict& dict, const QStringList& sections,
 // A value of today's fields, and F45, counts only when it has the nine characters of a code.
 bool IsCode(const QString& value) { return value.size() == 9; }
 
-void AssembleReceipt(const std::vector<QStringList>& lines, tables::StringTable& table) {
+// A comment code: nine ASCII digits, the first an 8.
+bool IsCommentCode(const QString& text) {
+  if (text.size() != 9 || text[0] != u'8') return false;
+  for (QChar c : text)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+void AssembleReceipt(const std::vector<QStringList>& lines, tables::StringTable& table,
+                     const claims::CommentTexts& texts) {
   const QString receiptNo = lines.front().value(0);
   const int row = table.FindInColumn(0, receiptNo);
   auto kind = [](const QStringList& items) { return items.value(1); };
-  QString cells[8];
-  bool written[8] = {true, true, false, false, false, false, false, true};
+  QString cells[9];
+  bool written[9] = {true, true, false, false, false, false, false, true, true};
 
   // Column 6 and the day list: per CZ line, F9 (position 4), then F60 (17) when it counts.
   store::GroupDict dict;
@@ -121,19 +131,35 @@ void AssembleReceipt(const std::vector<QStringList>& lines, tables::StringTable&
     written[3 + column] = true;
   }
 
-  // Column 12.
+  // Columns 12 and 13: every TK and CO comment in line order, a known code's master text
+  // before its text data; the codes each once.
   QStringList summaries;
+  QStringList codes;
   for (const QStringList& items : lines) {
-    if (kind(items).compare(u"TK", Qt::CaseInsensitive) != 0) continue;
-    if (items.size() < 4)
-      throw tables::AppError(
-          ReceiptError(receiptNo, QStringLiteral("TKレコードの項目が足りません。")));
-    summaries.append(items[3]);
+    const bool tk = kind(items).compare(u"TK", Qt::CaseInsensitive) == 0;
+    const bool co = kind(items).compare(u"CO", Qt::CaseInsensitive) == 0;
+    if (!tk && !co) continue;
+    if (items.size() < 4) {
+      if (tk)
+        throw tables::AppError(
+            ReceiptError(receiptNo, QStringLiteral("TKレコードの項目が足りません。")));
+      summaries.append(QString());
+      continue;
+    }
+    const QString code = items[2];
+    QString text = items[3];
+    if (IsCommentCode(code)) {
+      if (!codes.contains(code)) codes.append(code);
+      const QByteArray key = code.toLatin1();
+      if (code != u"810000001" && texts.contains(key)) text = texts.value(key) + text;
+    }
+    summaries.append(text);
   }
   cells[7] = summaries.join(u'|');
+  cells[8] = codes.join(u',');
 
   if (row < 0) return;
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < 9; ++i)
     if (written[i]) table.SetCell(5 + i, row, cells[i].left(kMaxCell));
 }
 
@@ -161,16 +187,17 @@ std::vector<QStringList> TableRows(QByteArray content) {
   return rows;
 }
 
-void Complete(const QString& extractPath, tables::StringTable& table) {
+void Complete(const QString& extractPath, tables::StringTable& table,
+              const claims::CommentTexts& texts) {
   std::vector<QStringList> lines;
   for (const QString& line : ReadLines(extractPath)) lines.push_back(tables::SplitCommaText(line));
   const auto isReceipt = [](const QStringList& items) { return items.value(1) == u"RE"; };
   const int count = int(std::count_if(lines.begin(), lines.end(), isReceipt));
-  table.Reset(0, 0, 13, count + 1);
+  table.Reset(0, 0, 14, count + 1);
   table.SetRowCommaText(
       0, QStringLiteral("レセプト番号,調剤年月,患者名,生年月日,医療機関,調剤日,調剤料,"
                         "調剤料加算,調剤基本料,薬学管理料,摘要薬学管理料,調剤基本料加算,"
-                        "レセ摘要"));
+                        "レセ摘要,コメントコード"));
   int row = 0;
   for (const QStringList& items : lines) {
     if (!isReceipt(items)) continue;
@@ -186,13 +213,13 @@ void Complete(const QString& extractPath, tables::StringTable& table) {
       throw tables::AppError(
           ReceiptError(items.value(0), QStringLiteral("レセプト番号が整数ではありません。")));
     if (!scratch.empty() && number != gathered) {
-      AssembleReceipt(scratch, table);
+      AssembleReceipt(scratch, table, texts);
       scratch.clear();
     }
     gathered = number;
     scratch.push_back(items);
   }
-  if (!scratch.empty()) AssembleReceipt(scratch, table);
+  if (!scratch.empty()) AssembleReceipt(scratch, table, texts);
 }
 
 QString AdditionText(const tables::StringTable& receipts, int row) {
@@ -245,6 +272,52 @@ std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStri
       if (keyword.isEmpty() && !summary.isEmpty()) continue;
       result.push_back(row);
     }
+  }
+  return result;
+}
+
+int DispensingMonth(const QString& text) {
+  const QString t = store::RemoveSpaces(text);
+  bool digits = !t.isEmpty();
+  for (QChar c : t) digits = digits && c.isDigit() && c.unicode() < 128;
+  if (!digits) return -1;
+  int year = -1;
+  int month = -1;
+  if (t.size() == 6) {
+    year = t.left(4).toInt();
+    month = t.mid(4).toInt();
+  } else if (t.size() == 5 && (t[0] == u'5' || t[0] == u'4')) {
+    year = (t[0] == u'5' ? 2018 : 1988) + t.mid(1, 2).toInt();
+    month = t.mid(3).toInt();
+  }
+  return year >= 0 && month >= 1 && month <= 12 ? year * 100 + month : -1;
+}
+
+std::vector<int> CheckRequiredComments(const tables::StringTable& receipts,
+                                       const tables::StringTable& relations) {
+  // Columns of the kept relation lines.
+  enum { kItem, kBranch, kAct, kActName, kCode, kText, kFrom, kUntil, kCondition, kNotClaimed };
+  std::vector<int> result;
+  for (int row = 1; row < receipts.RowCount(); ++row) {
+    const int month = DispensingMonth(receipts.Cell(1, row).toString());
+    const QStringList codes = tables::SplitCommaText(receipts.Cell(13, row));
+    const QString additions = AdditionText(receipts, row);
+    QMap<QString, bool> satisfied;  // per act, item and branch
+    for (int line = 1; line < relations.RowCount(); ++line) {
+      auto cell = [&](int col) { return relations.Cell(col, line).toString(); };
+      if (cell(kNotClaimed) != u"0" || cell(kCondition) != u"01") continue;
+      const int from = cell(kFrom).left(6).toInt();
+      const int until = cell(kUntil).left(6).toInt();
+      if (month < 0 || month < from || month > until) continue;
+      if (!Contains(additions, cell(kAct))) continue;
+      const QString key = cell(kAct) + u'|' + cell(kItem) + u'|' + cell(kBranch);
+      satisfied[key] = satisfied.value(key, false) || codes.contains(cell(kCode));
+    }
+    for (bool ok : satisfied)
+      if (!ok) {
+        result.push_back(row);
+        break;
+      }
   }
   return result;
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "claims/Assembly.h"
 #include "tables/StringTable.h"
 
 // The plain definitions of the table file, of completion and of the three patient queries, step by
@@ -17,12 +18,14 @@ namespace oracle {
 // (tables::SplitCsvFields), as many cells as the first line has items (at least one).
 std::vector<QStringList> TableRows(QByteArray content);
 
-// Completion over an extract file: count the RE lines, reset the table to 13 columns and the
+// Completion over an extract file: count the RE lines, reset the table to 14 columns and the
 // count + 1 rows with its heading, fill cells 0 to 4 of each RE line's row, then gather the
-// lines receipt by receipt in a scratch list and assemble each one with a grouping dictionary.
-// Throws AppError with the program's message when the data are bad; the rows filled and the
-// receipts assembled before stay.
-void Complete(const QString& extractPath, tables::StringTable& table);
+// lines receipt by receipt in a scratch list and assemble each one with a grouping dictionary;
+// the comments of the TK and CO lines take the comment master's texts. Throws AppError with
+// the program's message when the data are bad; the rows filled and the receipts assembled
+// before stay.
+void Complete(const QString& extractPath, tables::StringTable& table,
+              const claims::CommentTexts& texts = {});
 
 // A receipt's addition text: cells 6 to 11 joined with "/".
 QString AdditionText(const tables::StringTable& receipts, int row);
@@ -35,5 +38,15 @@ std::vector<int> ExtractByAddition(const tables::StringTable& receipts, const QS
 std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStringList& codes,
                                 const QString& keywordList);
 std::vector<int> SearchSummaries(const tables::StringTable& receipts, const QString& searchText);
+
+// The dispensing month of a receipt as YYYYMM (from YYYYMM, or GYYMM of 令和 or 平成); -1 when
+// it is neither.
+int DispensingMonth(const QString& text);
+// The required-comments query: for each receipt, the relation lines (kept relation table, one
+// row a line) needed always, not of an act left unclaimed, in force in the receipt's month, of
+// an act its addition text contains, grouped by act, item and branch; listed when a group
+// has none of its codes among the receipt's comment codes.
+std::vector<int> CheckRequiredComments(const tables::StringTable& receipts,
+                                       const tables::StringTable& relations);
 
 }  // namespace oracle
