@@ -63,6 +63,16 @@ class BenchDialogs : public ui::DialogSeam {
     files.pop_front();
     return next;
   }
+  // Every file left, chosen together.
+  std::optional<QStringList> OpenFiles(const ui::FileRequest&) override {
+    if (files.empty()) {
+      Fail(QStringLiteral("no file left for an open dialog"));
+      return std::nullopt;
+    }
+    QStringList all(files.begin(), files.end());
+    files.clear();
+    return all;
+  }
   std::optional<QString> SaveFile(const ui::FileRequest&) override {
     Fail(QStringLiteral("unexpected save dialog"));
     return std::nullopt;

@@ -59,6 +59,10 @@ class BenchDialogs : public ui::DialogSeam {
     files.pop_front();
     return next;
   }
+  std::optional<QStringList> OpenFiles(const ui::FileRequest&) override {
+    Fail(QStringLiteral("unexpected dialog of several files"));
+    return std::nullopt;
+  }
   std::optional<QString> SaveFile(const ui::FileRequest&) override {
     Fail(QStringLiteral("unexpected save dialog"));
     return std::nullopt;

@@ -88,8 +88,9 @@ void TForm1::WireEvents() {
   On(Button4, &QPushButton::clicked, &TForm1::Button4Click);
   On(Button5, &QPushButton::clicked, &TForm1::Button5Click);
 
-  // Settings page: master import.
+  // Settings page: master import and comment files.
   On(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+  On(Button24, &QPushButton::clicked, &TForm1::Button24Click);
 
   // Settings page: check settings.
   On(Button16, &QPushButton::clicked, &TForm1::Button16Click);
@@ -114,6 +115,7 @@ void TForm1::WireEvents() {
   On(Button9, &QPushButton::clicked, &TForm1::Button9Click);
   On(Button18, &QPushButton::clicked, &TForm1::Button18Click);
   On(Button19, &QPushButton::clicked, &TForm1::Button19Click);
+  On(Button25, &QPushButton::clicked, &TForm1::Button25Click);
   On(Edit3, &QLineEdit::returnPressed, &TForm1::Edit3Return);
 
   // Check page: patient detail.
@@ -179,17 +181,22 @@ void TForm1::FormShow() {
   Label3->clear();
   L_REcnt->clear();
   // A table that cannot be read is reported and stays empty; start-up goes on.
-  auto restore = [this](int index, const QString& path) {
+  auto restore = [](tables::StringTable& table, const QString& path) {
     if (!QFileInfo::exists(path)) return;
     try {
-      LoadTable(index, path);
+      tables::LoadTable(table, path);
     } catch (const tables::AppError& error) {
-      ResetTable(index, 0, 0, 1, 1);
+      table.Reset(0, 0, 1, 1);
       ui::Dialogs().ShowError(error.Message());
     }
   };
-  restore(kMaster, store::MasterFilePath(ProgramFolder));
-  restore(kReceipts, store::ReceiptFilePath(ProgramFolder));
+  restore(SG[kMaster], store::MasterFilePath(ProgramFolder));
+  restore(SG[kReceipts], store::ReceiptFilePath(ProgramFolder));
+  Grid(kMaster)->Sync();
+  Grid(kReceipts)->Sync();
+  restore(CommentMaster, store::CommentMasterPath(ProgramFolder));
+  restore(CommentRelations, store::CommentRelationsPath(ProgramFolder));
+  ShowCommentFiles();
   const QString memo = store::MemoFilePath(ProgramFolder);
   if (!QFileInfo::exists(memo))
     Report([&memo] { tables::CreateEmptyFile(memo, tables::FileMode::Private); });

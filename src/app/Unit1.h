@@ -42,6 +42,11 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // and billing month that every YK record must match, and the list of files read (Label1,
   // Label2 and ListBox1 show them).
   claims::ReadState ClaimsState;
+  // The comment files as kept in the work folder (heading row, then one row per entry; the
+  // heading alone, or nothing, when none is loaded): the comment master and the relation
+  // lines of dispensing.
+  tables::StringTable CommentMaster;
+  tables::StringTable CommentRelations;
   // The check settings differ from what was last saved.
   bool SettingsUnsaved = false;
   // The main window's one open-file dialog (master import and claims reading).
@@ -55,8 +60,11 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void Image1Click();
   void Button17Click();
 
-  // Master import.
+  // Master import, and the comment files.
   void Button2Click();
+  void Button24Click();
+  // Shows in Label38 what is loaded of the comment files.
+  void ShowCommentFiles();
 
   // Claims reading and completion.
   void Button3Click();
@@ -88,6 +96,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void Button9Click();
   void Button18Click();
   void Button19Click();
+  void Button25Click();
   void Edit3KeyPress(QChar& key);
   // Enter in Edit3: Edit3KeyPress with character 13.
   void Edit3Return();
@@ -144,6 +153,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   bool firstRunPending_ = false;
   // The receipt counter has been brought past the numbers already in the extract file.
   bool extractNumbered_ = false;
+  // The patient list holds the result of the required-comments query, which no ticked item
+  // or search text names.
+  bool commentQueryListed_ = false;
   // The receipt-table row shown in the detail panes; 0 when they are empty.
   int detailRow_ = 0;
   // The patient the detail panes show (name and birth date in letter form), as the patient

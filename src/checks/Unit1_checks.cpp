@@ -3,8 +3,10 @@
 
 #include "app/Unit1.h"
 #include "checks/AdditionList.h"
+#include "checks/CommentRules.h"
 #include "checks/Detail.h"
 #include "checks/Queries.h"
+#include "claims/Assembly.h"
 #include "store/IniFile.h"
 #include "store/Paths.h"
 #include "store/TextHelpers.h"
@@ -25,6 +27,16 @@ void ShowPatients(TForm1& form, const std::vector<int>& rows) {
   form.Grid(TForm1::kPatientList)->SetColWidth(2, 0);
   // No patient is highlighted until the user picks one; the panes keep what they show.
   form.StringGrid7->ClearCurrent();
+}
+
+// The comment files the required-comments check needs: the relation table above all (it holds
+// the comments' texts too).
+bool CommentFilesMissing(TForm1& form) {
+  if (form.CommentRelations.RowCount() > 1) return false;
+  ui::Dialogs().ShowMessage(form.CommentMaster.RowCount() > 1
+                                ? QStringLiteral("コメント関連テーブルが読み込まれていません。")
+                                : QStringLiteral("コメントマスターが読み込まれていません。"));
+  return true;
 }
 
 // The patient list holds no result: no row to pick.
@@ -127,6 +139,7 @@ void TForm1::Button9Click() {
   ProgressBar1->setMaximum(SG[kReceipts].RowCount());
   const std::vector<int> rows = checks::ExtractByAddition(
       SG[kReceipts], codes, [this](int row) { UpdateProgress(ProgressBar1, row); });
+  if (!rows.empty()) commentQueryListed_ = false;
   ShowQueryResult(rows);
 }
 
@@ -144,6 +157,26 @@ void TForm1::Button18Click() {
   const std::vector<int> rows =
       checks::CheckSummaries(SG[kReceipts], codes, Label35->text(),
                              [this](int row) { UpdateProgress(ProgressBar1, row); });
+  if (!rows.empty()) commentQueryListed_ = false;
+  ShowQueryResult(rows);
+}
+
+void TForm1::Button25Click() {
+  Edit3->clear();
+  Label36->clear();
+  Button10Click();
+  if (NoMonthLoaded(*this)) return;
+  if (CommentFilesMissing(*this)) return;
+  // A month completed before the comment codes were kept: they are not in the table.
+  if (SG[kReceipts].ColCount() < claims::kReceiptColumns) {
+    ui::Dialogs().ShowMessage(checks::CommentCodesMissingMessage());
+    return;
+  }
+  ProgressBar1->setMaximum(SG[kReceipts].RowCount());
+  checks::CommentRules rules(CommentRelations);
+  const std::vector<int> rows = checks::CheckRequiredComments(
+      SG[kReceipts], rules, [this](int row) { UpdateProgress(ProgressBar1, row); });
+  if (!rows.empty()) commentQueryListed_ = true;
   ShowQueryResult(rows);
 }
 
@@ -172,6 +205,7 @@ void TForm1::Button19Click() {
     return;
   }
   // Edit3 keeps the text as typed: the memo records it.
+  commentQueryListed_ = false;
   ShowPatients(*this, rows);
 }
 
@@ -227,6 +261,12 @@ void TForm1::ShowReceiptDetail() {
   // The receipt the panes were filled for: a query that keeps the panes may have changed the
   // patient list under them.
   if (detailRow_ < 1) return;
-  Memo2->setPlainText(checks::DetailText(SG[kReceipts], detailRow_, checks::DaySelection(days, day),
-                                         TickedCodes(CheckListBox1), showAll, SG[kMaster]));
+  QString text = checks::DetailText(SG[kReceipts], detailRow_, checks::DaySelection(days, day),
+                                    TickedCodes(CheckListBox1), showAll, SG[kMaster]);
+  // The comments the receipt's acts require, whatever day is shown.
+  if (CommentRelations.RowCount() > 1) {
+    checks::CommentRules rules(CommentRelations);
+    text += checks::RequiredCommentsText(SG[kReceipts], detailRow_, rules, SG[kMaster]);
+  }
+  Memo2->setPlainText(text);
 }

@@ -5,6 +5,7 @@
 
 #include "app/Unit1.h"
 #include "claims/Assembly.h"
+#include "master/CommentFiles.h"
 #include "store/LoadedData.h"
 #include "store/Paths.h"
 #include "store/TextHelpers.h"
@@ -135,7 +136,9 @@ void TForm1::Button5Click() {
   ProgressBar2->setMaximum(count);
   SG[kReceipts].SetRowCommaText(0, claims::ReceiptTableHeader());
   auto progress = [this](int position) { UpdateProgress(ProgressBar2, position); };
-  claims::BuildReceiptTable(extractPath, SG[kReceipts], progress);
+  // The summary shows coded comments in the texts of the comment master loaded now.
+  claims::BuildReceiptTable(extractPath, SG[kReceipts], progress,
+                            master::CommentTexts(CommentMaster));
 
   SaveTable(kReceipts, 0, 1, store::ReceiptFilePath(ProgramFolder));
   Label3->setText(store::TimeStamp());

@@ -83,8 +83,11 @@ void TForm1::Button20Click() {
   rows.reserve(static_cast<size_t>(patients.RowCount()));
   for (int row = 1; row < patients.RowCount(); ++row)
     rows.push_back({patients.Cell(0, row).toString(), patients.Cell(1, row).toString()});
-  AppendEntry(*this, memo::PatientListEntry(store::TimeStamp(), CheckListBox1->CheckedItems(),
-                                            Edit3->text(), rows));
+  // The required-comments query takes no ticked item: the entry names the query instead.
+  const QStringList named = commentQueryListed_
+                                ? QStringList{QStringLiteral("《必要コメント未記録チェック》")}
+                                : CheckListBox1->CheckedItems();
+  AppendEntry(*this, memo::PatientListEntry(store::TimeStamp(), named, Edit3->text(), rows));
   Label37->setText(QStringLiteral("メモに追加しました（%1人）").arg(rows.size()));
 }
 

@@ -87,6 +87,14 @@ std::optional<QString> QtDialogs::OpenFile(const FileRequest& request) {
   return path;
 }
 
+std::optional<QStringList> QtDialogs::OpenFiles(const FileRequest& request) {
+  const QStringList paths = QFileDialog::getOpenFileNames(ParentWindow(), request.title,
+                                                          request.fileName,
+                                                          QtFilter(request.filter));
+  if (paths.isEmpty()) return std::nullopt;
+  return paths;
+}
+
 std::optional<QString> QtDialogs::SaveFile(const FileRequest& request) {
   // No default suffix and no overwrite question: the name is used exactly as returned.
   const QString path =
@@ -129,6 +137,14 @@ bool OpenDialog::Execute() {
   auto chosen = Dialogs().OpenFile({Filter, FileName, {}});
   if (!chosen) return false;
   FileName = *chosen;
+  return true;
+}
+
+bool OpenDialog::ExecuteMany(QStringList& files) {
+  auto chosen = Dialogs().OpenFiles({Filter, FileName, {}});
+  if (!chosen || chosen->isEmpty()) return false;
+  files = *chosen;
+  FileName = files.front();
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
@@ -34,6 +35,8 @@ class DialogSeam {
   virtual bool Confirm(const QString& text, DefaultAnswer defaultAnswer = DefaultAnswer::Yes) = 0;
   // The chosen file, or nothing when cancelled.
   virtual std::optional<QString> OpenFile(const FileRequest& request) = 0;
+  // One or more files chosen together, or nothing when cancelled.
+  virtual std::optional<QStringList> OpenFiles(const FileRequest& request) = 0;
   virtual std::optional<QString> SaveFile(const FileRequest& request) = 0;
   // Printer set-up on the given printer; false when cancelled.
   virtual bool PrinterSetup(QPrinter& printer) = 0;
@@ -71,6 +74,7 @@ class QtDialogs : public DialogSeam {
   void ShowError(const QString& text) override;
   bool Confirm(const QString& text, DefaultAnswer defaultAnswer = DefaultAnswer::Yes) override;
   std::optional<QString> OpenFile(const FileRequest& request) override;
+  std::optional<QStringList> OpenFiles(const FileRequest& request) override;
   std::optional<QString> SaveFile(const FileRequest& request) override;
   bool PrinterSetup(QPrinter& printer) override;
   bool OpenUrl(const QUrl& url) override;
@@ -93,6 +97,8 @@ class OpenDialog {
   QString FileName;
   // Shows the dialog; true when a file was chosen (FileName then holds it).
   bool Execute();
+  // The same for one or more files chosen together: FileName holds the first.
+  bool ExecuteMany(QStringList& files);
 };
 
 // A save dialog with a filter and a proposed name.

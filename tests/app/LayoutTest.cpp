@@ -212,15 +212,16 @@ TEST(MainWindowLayout, EveryNamedControlExistsWithItsClassOnItsPage) {
   QWidget* settings = pages->widget(1);
   ExpectControls<QFrame>(settings, {"Panel5", "Panel18"});
   ExpectControls<QPushButton>(
-      settings, {"Button12", "Button2", "Button17", "Button6", "Button22", "Button14", "Button7"});
-  ExpectControls<QLabel>(settings, {"Label27", "Label28"});
+      settings,
+      {"Button12", "Button2", "Button24", "Button17", "Button6", "Button22", "Button14", "Button7"});
+  ExpectControls<QLabel>(settings, {"Label27", "Label28", "Label38"});
   ExpectControls<QLineEdit>(settings, {"Edit1"});
   ExpectControls<ui::StringGrid>(settings, {"StringGrid5"});
 
   QWidget* check = pages->widget(2);
   ExpectControls<QFrame>(check, {"Panel10"});
   ExpectControls<QPushButton>(
-      check, {"Button11", "Button9", "Button18", "Button19", "Button20", "Button13"});
+      check, {"Button11", "Button9", "Button18", "Button25", "Button19", "Button20", "Button13"});
   ExpectControls<QProgressBar>(check, {"ProgressBar1"});
   ExpectControls<ui::RadioGroup>(check, {"RadioGroup1", "RadioGroup2"});
   ExpectControls<QLineEdit>(check, {"Edit3"});
@@ -258,6 +259,7 @@ TEST(MainWindowLayout, CaptionsAreExact) {
                            {"Button16", "設定"},
                            {"Button12", "戻る"},
                            {"Button2", "ｍ．ｃｓｖの読込み"},
+                           {"Button24", "コメントマスターの読込み"},
                            {"Button17", "診療報酬情報提供サービスダウンロードサイト"},
                            {"Button6", "設定を全て保存"},
                            {"Button22", "セット"},
@@ -268,6 +270,7 @@ TEST(MainWindowLayout, CaptionsAreExact) {
                            {"RadioGroup2", "表示加算リスト"},
                            {"Button9", "対象患者抽出"},
                            {"Button18", "レセ適応欄未記入チェック"},
+                           {"Button25", "必要コメント未記録チェック"},
                            {"Button19", "レセ摘要欄の文字検索"},
                            {"Button20", "患者一覧をメモに追加"},
                            {"CheckBox1", "全加算表示"},
@@ -280,6 +283,8 @@ TEST(MainWindowLayout, CaptionsAreExact) {
                            {"L_REcnt", ""},
                            {"Label27", ""},
                            {"Label28", ""},
+                           // Start-up shows what is loaded of the comment files.
+                           {"Label38", "コメントマスター：未読込み　コメント関連テーブル（調剤）：未読込み"},
                            {"Label12", ""},
                            {"Label13", ""},
                            {"Label35", ""},
@@ -383,10 +388,21 @@ TEST(MainWindowLayout, DesignedSizesHoldAtTheDesignedClientArea) {
 
   window.ShowPage(1);
   ExpectSizes(root, {{"Panel5", 821, 35},
-                     {"Panel18", 821, 70},
+                     {"Panel18", 821, 100},
                      {"Panel19", 821, 312},
                      {"Panel20", 200, 312},
-                     {"StringGrid5", 621, 312}});
+                     {"StringGrid5", 621, 312},
+                     {"Button2", 150, 25},
+                     {"Button24", 150, 25}});
+  // The comment files' button stands under the m.csv button, with what is loaded beside it.
+  const QRect mcsv = RectIn(root, Find<QWidget>(root, u"Button2"_s));
+  const QRect comments = RectIn(root, Find<QWidget>(root, u"Button24"_s));
+  const QRect loaded = RectIn(root, Find<QWidget>(root, u"Label38"_s));
+  EXPECT_EQ(comments.left(), mcsv.left());
+  EXPECT_GT(comments.top(), mcsv.bottom());
+  EXPECT_GT(loaded.left(), comments.right());
+  EXPECT_EQ(loaded.top(), comments.top());
+  EXPECT_LE(comments.bottom(), RectIn(root, Find<QWidget>(root, u"Panel18"_s)).bottom());
   const QRect keyword = RectIn(root, Find<QWidget>(root, u"Edit1"_s));
   const QRect set = RectIn(root, Find<QWidget>(root, u"Button22"_s));
   const QRect clear = RectIn(root, Find<QWidget>(root, u"Button14"_s));
@@ -397,9 +413,10 @@ TEST(MainWindowLayout, DesignedSizesHoldAtTheDesignedClientArea) {
   ExpectSizes(root, {{"Panel10", 821, 41},
                      {"Panel11", 821, 144},
                      {"Panel12", 224, 144},
-                     {"Panel24", 224, 74},
+                     {"Panel24", 224, 54},
                      {"Button9", 174, 25},
                      {"Button18", 174, 25},
+                     {"Button25", 174, 25},
                      {"Button19", 174, 25},
                      {"Edit3", 106, -1},
                      {"CheckListBox1", 597, 144},
@@ -411,8 +428,16 @@ TEST(MainWindowLayout, DesignedSizesHoldAtTheDesignedClientArea) {
                      {"Button13", 75, 78},
                      {"Memo2", 597 - 88, 166},
                      {"Memo3", 597, 361 - 248}});
-  // The search box lies along the bottom of the query panel; メモに追加 along the detail
-  // panel's right edge, Memo2 along its bottom.
+  // The four queries one under the other, the search box along the bottom of the query panel;
+  // メモに追加 along the detail panel's right edge, Memo2 along its bottom.
+  int above = RectIn(root, Find<QWidget>(root, u"Panel12"_s)).top();
+  for (const char* name : {"Button9", "Button18", "Button25", "Button19", "Edit3"}) {
+    const QRect box = RectIn(root, Find<QWidget>(root, Name(name)));
+    EXPECT_GT(box.top(), above) << name;
+    above = box.bottom();
+  }
+  EXPECT_GT(RectIn(root, Find<QWidget>(root, u"Panel24"_s)).top(),
+            RectIn(root, Find<QWidget>(root, u"Button25"_s)).bottom());
   EXPECT_EQ(RectIn(root, Find<QWidget>(root, u"Panel24"_s)).bottom(),
             RectIn(root, Find<QWidget>(root, u"Panel12"_s)).bottom());
   EXPECT_EQ(RectIn(root, Find<QWidget>(root, u"Button13"_s)).right(), 820);
@@ -457,7 +482,7 @@ TEST(MainWindowLayout, GridsAndListsGrowWithTheWindow) {
                      {"CheckListBox1", 597, 144},
                      {"StringGrid7", 224, 361 - 37},
                      {"Memo3", 597, 361 - 248},
-                     {"Panel24", 224, 74}});
+                     {"Panel24", 224, 54}});
   EXPECT_EQ(RectIn(root, Find<QWidget>(root, u"Panel24"_s)).bottom(),
             RectIn(root, Find<QWidget>(root, u"Panel12"_s)).bottom());
   window.ShowPage(1);

@@ -298,12 +298,12 @@ TEST_F(ChecksWindowTest, NoMonthLoadedIsNotNoPatients) {
     TickByUser(0);
     Control<QLineEdit>(u"Edit3"_s)->setText(u"一包化"_s);
     dialogs.ClearRecord();
-    for (const char* query : {"Button9", "Button18", "Button19"}) {
+    for (const char* query : {"Button9", "Button18", "Button19", "Button25"}) {
       if (QString::fromLatin1(query) == u"Button19"_s)
         Control<QLineEdit>(u"Edit3"_s)->setText(u"一包化"_s);
       Button(QString::fromLatin1(query))->click();
     }
-    EXPECT_EQ(dialogs.Messages(), (QStringList{noData, noData, noData}));
+    EXPECT_EQ(dialogs.Messages(), (QStringList{noData, noData, noData, noData}));
     EXPECT_EQ(form1->SG[7].RowCount(), 2);
     EXPECT_TRUE(store::IsBlank(form1->SG[7].Cell(0, 1)));
     EXPECT_TRUE(Text(u"Label36"_s).isEmpty());

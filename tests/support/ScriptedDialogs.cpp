@@ -97,6 +97,14 @@ std::optional<QString> ScriptedDialogs::OpenFile(const ui::FileRequest& request)
   return NextFile("open dialog", request.filter);
 }
 
+std::optional<QStringList> ScriptedDialogs::OpenFiles(const ui::FileRequest& request) {
+  Record(ShownDialog::Kind::OpenFile, request.filter, request.fileName);
+  if (fileLists_.empty()) Unscripted("open dialog of several files " + request.filter.toStdString());
+  auto next = fileLists_.front();
+  fileLists_.pop_front();
+  return next;
+}
+
 std::optional<QString> ScriptedDialogs::SaveFile(const ui::FileRequest& request) {
   Record(ShownDialog::Kind::SaveFile, request.filter, request.fileName);
   return NextFile("save dialog", request.filter);

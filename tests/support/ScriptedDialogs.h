@@ -34,6 +34,9 @@ class ScriptedDialogs : public ui::DialogSeam {
   void AnswerNo() { confirms_.push_back(false); }
   void ChooseFile(const QString& path) { files_.push_back(path); }
   void CancelFile() { files_.push_back(std::nullopt); }
+  // The files chosen together in the next dialog that takes several.
+  void ChooseFiles(const QStringList& paths) { fileLists_.push_back(paths); }
+  void CancelFiles() { fileLists_.push_back(std::nullopt); }
   void AcceptPrinterSetup(bool accept = true) { printers_.push_back(accept); }
   // The next request to open an address fails, as on a desktop without a program for it.
   void FailOpenUrl() { failOpenUrl_ = true; }
@@ -50,13 +53,16 @@ class ScriptedDialogs : public ui::DialogSeam {
   QString LastMessage() const;
   void ClearRecord() { shown_.clear(); }
   // True when every scripted answer was used.
-  bool ScriptUsed() const { return confirms_.empty() && files_.empty() && printers_.empty(); }
+  bool ScriptUsed() const {
+    return confirms_.empty() && files_.empty() && fileLists_.empty() && printers_.empty();
+  }
 
   void ShowMessage(const QString& text) override;
   void ShowError(const QString& text) override;
   bool Confirm(const QString& text,
                ui::DefaultAnswer defaultAnswer = ui::DefaultAnswer::Yes) override;
   std::optional<QString> OpenFile(const ui::FileRequest& request) override;
+  std::optional<QStringList> OpenFiles(const ui::FileRequest& request) override;
   std::optional<QString> SaveFile(const ui::FileRequest& request) override;
   bool PrinterSetup(QPrinter& printer) override;
   bool OpenUrl(const QUrl& url) override;
@@ -67,6 +73,7 @@ class ScriptedDialogs : public ui::DialogSeam {
   std::vector<ShownDialog> shown_;
   std::deque<bool> confirms_;
   std::deque<std::optional<QString>> files_;
+  std::deque<std::optional<QStringList>> fileLists_;
   std::deque<bool> printers_;
   bool allowErrors_ = false;
   bool failOpenUrl_ = false;
