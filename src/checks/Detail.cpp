@@ -90,7 +90,7 @@ QString CommentCodesMissingMessage() {
 }
 
 QString RequiredCommentsText(const tables::StringTable& receipts, int row, CommentRules& rules,
-                             const tables::StringTable& master) {
+                             const tables::StringTable& master, bool withConditional) {
   QString text = QStringLiteral("【必要なコメント】\n");
   if (receipts.ColCount() <= 13) return text + CommentCodesMissingMessage() + u'\n';
   const QStringView monthText = receipts.Cell(1, row);
@@ -118,6 +118,7 @@ QString RequiredCommentsText(const tables::StringTable& receipts, int row, Comme
                  group.texts[found] + u'\n';
       continue;
     }
+    if (!group.Always() && !withConditional) continue;
     QString& target = group.Always() ? missing : toConfirm;
     target += (group.Always() ? QStringLiteral("未記録：") : QStringLiteral("確認：")) + act;
     if (group.codes.size() == 1) {

@@ -41,7 +41,9 @@ QString DetailText(const tables::StringTable& receipts, int row, const QStringLi
 // addition text contains the code) in force in its dispensing month:
 //   "未記録：" act name " (" code ")" and the group's comments, for a group needed always that
 //   has none of its codes among the receipt's comment codes;
-//   "確認：" ... for a group needed under other conditions that has none;
+//   "確認：" ... for a group needed under other conditions that has none, with withConditional
+//   only (these depend on facts outside the claims, and 調剤基本料's are on nearly every
+//   receipt);
 //   "記録あり：" ... with the code found, for a group that has one;
 // in that order, groups in the order of their first relation line. A group of one comment
 // gives it on its line ("code text"); of several, "次のいずれか" and one line for each
@@ -50,7 +52,7 @@ QString DetailText(const tables::StringTable& receipts, int row, const QStringLi
 // comment codes were kept (a table without their column), or a dispensing month that cannot
 // be read, gives the heading and a line saying so. Every line ends with "\n".
 QString RequiredCommentsText(const tables::StringTable& receipts, int row, CommentRules& rules,
-                             const tables::StringTable& master);
+                             const tables::StringTable& master, bool withConditional);
 
 // Said by the detail and by the query for a month completed before the comment codes were
 // kept: the month is to be read again.

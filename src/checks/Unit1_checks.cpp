@@ -263,10 +263,11 @@ void TForm1::ShowReceiptDetail() {
   if (detailRow_ < 1) return;
   QString text = checks::DetailText(SG[kReceipts], detailRow_, checks::DaySelection(days, day),
                                     TickedCodes(CheckListBox1), showAll, SG[kMaster]);
-  // The comments the receipt's acts require, whatever day is shown.
+  // The comments the receipt's acts require, whatever day is shown; with 全加算表示 also those
+  // needed under conditions the claims cannot show.
   if (CommentRelations.RowCount() > 1) {
     checks::CommentRules rules(CommentRelations);
-    text += checks::RequiredCommentsText(SG[kReceipts], detailRow_, rules, SG[kMaster]);
+    text += checks::RequiredCommentsText(SG[kReceipts], detailRow_, rules, SG[kMaster], showAll);
   }
   Memo2->setPlainText(text);
 }

@@ -25,7 +25,8 @@ TEST(SampleMonth, IsTheGeneratorsOutputForTheDocumentedCommand) {
   ASSERT_TRUE(generator.waitForFinished(60000));
   ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
 
-  for (const char* name : {"m.csv", "RECEIPTY1.CYO", "RECEIPTY2.CYO", "codes.txt"}) {
+  for (const char* name :
+       {"m.csv", "RECEIPTY1.CYO", "RECEIPTY2.CYO", "codes.txt", "c_sample.csv", "ck_sample.csv"}) {
     SCOPED_TRACE(name);
     const QByteArray committed = ReadAll(QStringLiteral(TREMOA_SAMPLES "/") + QLatin1String(name));
     ASSERT_FALSE(committed.isEmpty());

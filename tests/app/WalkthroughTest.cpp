@@ -1,6 +1,6 @@
 // The README's walkthrough on the sample month, through the real windows: a fresh program
 // folder, the master imported, the additions of codes.txt marked and given their keywords, both
-// claims files read and completed, the three queries, a patient, the memo and its export, and
+// claims files read and completed, the four queries, a patient, the memo and its export, and
 // the data cleared. The pictures of the user guide are taken on the way.
 #include <QApplication>
 #include <QDir>
@@ -59,6 +59,12 @@ const QStringList kMissingKeyword = {
     u"佐藤　実|S23.11.22"_s,   u"大\uFA10　\uF9DC|S25.11.14"_s,
 };
 const QStringList kFoundBySearch = {u"佐藤　ハル|S57.06.23"_s};
+// Three receipts of 重複投薬・相互作用等防止加算 without its reason, and one of 時間外加算
+// without the reception date.
+const QStringList kMissingComment = {u"佐藤　ハル|S57.06.23"_s, u"井上　\uF9DC|H25.11.10"_s,
+                                     u"坂本　陽菜|S15.02.27"_s, u"森　大翔|S14.03.05"_s};
+// The detail's end for a receipt whose acts need no comment the claims can show.
+const QString kNoRequiredComment = u"【必要なコメント】\n（なし）\n"_s;
 
 class WalkthroughTest : public testing_support::WindowTest {
  protected:
@@ -160,6 +166,11 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   ASSERT_EQ(dialogs.LastMessage(), u"m.csv読込み完了"_s);
   ASSERT_EQ(form1->SG[5].RowCount(), 201);  // 200 acts under the heading
   EXPECT_TRUE(folder.Exists(u"作業用/mcsv.txt"_s));
+  // The comment files, both chosen together.
+  dialogs.ChooseFiles({SamplePath(u"c_sample.csv"_s), SamplePath(u"ck_sample.csv"_s)});
+  Button(u"Button24"_s)->click();
+  ASSERT_EQ(dialogs.LastMessage(), u"コメントマスター読込み完了"_s);
+  EXPECT_EQ(Text(u"Label38"_s), u"コメントマスター：17件　コメント関連テーブル（調剤）：16行"_s);
 
   // 3. The additions of codes.txt: a double click marks each, its keyword is typed and set.
   const auto additions = CheckedAdditions();
@@ -249,17 +260,19 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   }
 
   // A summary line is read up to its first half-width space: 前田　美智子's "粉砕 嚥下困難"
-  // is "粉砕", which lacks 嚥下.
+  // is "粉砕", which lacks 嚥下; the comment on her prescription (CO) comes first. Her acts need
+  // no comment the claims can show.
   ClickPatient(3);
   EXPECT_EQ(Text(u"Label13"_s), u"前田　美智子 (S05.03.09)"_s);
   EXPECT_EQ(form1->Memo2->toPlainText(),
-            u"【調剤料加算】\n17 嚥下困難者用製剤加算 (431060000)\n"_s);
-  EXPECT_EQ(form1->Memo3->toPlainText(), u"粉砕"_s);
+            u"【調剤料加算】\n17 嚥下困難者用製剤加算 (431060000)\n" + kNoRequiredComment);
+  EXPECT_EQ(form1->Memo3->toPlainText(), u"用時溶解\n粉砕"_s);
   // The first patient: 一包化加算 with "１包化" written in the summary.
   ClickPatient(1);
   EXPECT_EQ(Text(u"Label13"_s), u"小林　洋子 (S28.05.24)"_s);
   EXPECT_EQ(Text(u"Label12"_s), u"北町診療所"_s);
-  EXPECT_EQ(form1->Memo2->toPlainText(), u"【調剤料加算】\n27 一包化加算 (431010000)\n"_s);
+  EXPECT_EQ(form1->Memo2->toPlainText(),
+            u"【調剤料加算】\n27 一包化加算 (431010000)\n" + kNoRequiredComment);
   EXPECT_EQ(form1->Memo3->toPlainText(), u"１包化：認知症のため"_s);
   // 全加算表示: every code, 調剤管理料 of today's layout under 【調剤料】 beside 薬剤調製料.
   form1->CheckBox1->click();
@@ -268,7 +281,8 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
       u"【調剤料加算】\n27 一包化加算 (431010000)\n"_s))
       << form1->Memo2->toPlainText().toStdString();
   form1->CheckBox1->click();
-  EXPECT_EQ(form1->Memo2->toPlainText(), u"【調剤料加算】\n27 一包化加算 (431010000)\n"_s);
+  EXPECT_EQ(form1->Memo2->toPlainText(),
+            u"【調剤料加算】\n27 一包化加算 (431010000)\n" + kNoRequiredComment);
   GuidePicture(u"check"_s);
 
   // 10. The patient into the memo.
@@ -286,7 +300,24 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   GuidePicture(u"search"_s);
   Button(u"Button20"_s)->click();
 
-  // 12. The memo window shows both entries; it is exported under the proposed name.
+  // 12. 必要コメント未記録チェック: the receipts that miss a comment the rules require; the
+  // patient list into the memo.
+  Button(u"Button25"_s)->click();
+  EXPECT_TRUE(dialogs.Shown().empty());
+  EXPECT_EQ(Text(u"Label36"_s), u"4件"_s);
+  EXPECT_EQ(Patients(), kMissingComment);
+  ClickPatient(4);
+  EXPECT_EQ(Text(u"Label13"_s), u"森　大翔 (S14.03.05)"_s);
+  EXPECT_EQ(form1->Memo2->toPlainText(),
+            u"【調剤料加算】\n26 一包化加算 (431010000)\n【必要なコメント】\n"
+            u"未記録：時間外加算 (431510000) 850100366 処方箋受付年月日（時間外加算）\n"
+            u"記録あり：時間外加算 (431510000) 851100035 処方箋受付時刻（時間外加算）\n"_s);
+  EXPECT_EQ(form1->Memo3->toPlainText(),
+            u"用時溶解\n処方箋受付時刻（時間外加算）０１１５\n長期旅行のため９０日分投薬\n一包化"_s);
+  GuidePicture(u"required"_s);
+  Button(u"Button20"_s)->click();
+
+  // 13. The memo window shows the three entries; it is exported under the proposed name.
   Button(u"Button15"_s)->click();
   ASSERT_TRUE(form2->isVisible());
   const QStringList expectedMemo = {
@@ -295,6 +326,8 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
       u"調剤日　：27"_s,
       u"【調剤料加算】"_s,
       u"27 一包化加算 (431010000)"_s,
+      u"【必要なコメント】"_s,
+      u"（なし）"_s,
       u""_s,
       u"レセ摘要："_s,
       u"１包化：認知症のため"_s,
@@ -302,6 +335,14 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
       u"--（患者一覧）-- 2024/11/05_09:30:00 --------"_s,
       u"《検索文字》疑義照会"_s,
       u"佐藤　ハル (S57.06.23)"_s,
+      u""_s,
+      u""_s,
+      u"--（患者一覧）-- 2024/11/05_09:30:00 --------"_s,
+      u"《必要コメント未記録チェック》"_s,
+      u"佐藤　ハル (S57.06.23)"_s,
+      u"井上　\uF9DC (H25.11.10)"_s,
+      u"坂本　陽菜 (S15.02.27)"_s,
+      u"森　大翔 (S14.03.05)"_s,
       u""_s,
       u""_s,
   };
@@ -323,7 +364,7 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   form2->Button1->click();  // メモを閉じる
   EXPECT_FALSE(form2->isVisible());
 
-  // 13. Back home, the loaded data cleared: no patient stays in the work folder.
+  // 14. Back home, the loaded data cleared: no patient stays in the work folder.
   Button(u"Button11"_s)->click();
   ASSERT_EQ(Page(), 0);
   dialogs.AnswerYes();
@@ -342,7 +383,7 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
     EXPECT_TRUE(FilesHolding(name, u"作業用"_s).isEmpty()) << name.toStdString();
   }
 
-  // 14. The memo cleared: no patient stays in the program folder.
+  // 15. The memo cleared: no patient stays in the program folder.
   Button(u"Button15"_s)->click();
   dialogs.AnswerYes();
   form2->Button7->click();  // メモをクリア

@@ -156,7 +156,7 @@ TEST(RequiredComments, DetailNamesEachGroupOfTheReceiptsActs) {
       {{u"50610"_s, S(kDuplication) + u","_s + S(kOutOfHours), S(kBasicFee), u"850100366"_s},
        {u"50610"_s, u"430000170"_s, {}, u"850100366"_s},
        {u"5061x"_s, S(kOutOfHours), {}, {}}});
-  EXPECT_EQ(checks::RequiredCommentsText(receipts, 1, rules, master),
+  EXPECT_EQ(checks::RequiredCommentsText(receipts, 1, rules, master, true),
             u"【必要なコメント】\n"
             "未記録：時間外加算 (430000670) 851100035 処方箋受付時刻（時間外加算）\n"
             "未記録：重複投薬・相互作用等防止加算（調剤管理料・残薬以外） (440011470) 次のいずれか\n"
@@ -171,12 +171,19 @@ TEST(RequiredComments, DetailNamesEachGroupOfTheReceiptsActs) {
             "確認：調剤基本料１ (410004110) 851100065 処方箋受付時刻（同日１回目受付）\n"
             "確認：調剤基本料１ (410004110) 851100066 処方箋受付時刻（同日２回目以降受付）\n"
             "記録あり：時間外加算 (430000670) 850100366 処方箋受付年月日（時間外加算）\n"_s);
-  EXPECT_EQ(checks::RequiredCommentsText(receipts, 2, rules, master),
+  // Without the conditional groups: those missing and those present.
+  EXPECT_EQ(checks::RequiredCommentsText(receipts, 1, rules, master, false),
+            u"【必要なコメント】\n"
+            "未記録：時間外加算 (430000670) 851100035 処方箋受付時刻（時間外加算）\n"_s +
+                checks::RequiredCommentsText(receipts, 1, rules, master, true)
+                    .section(u"\n"_s, 2, 9) +
+                u"\n記録あり：時間外加算 (430000670) 850100366 処方箋受付年月日（時間外加算）\n"_s);
+  EXPECT_EQ(checks::RequiredCommentsText(receipts, 2, rules, master, true),
             u"【必要なコメント】\n（なし）\n"_s);
-  EXPECT_EQ(checks::RequiredCommentsText(receipts, 3, rules, master),
+  EXPECT_EQ(checks::RequiredCommentsText(receipts, 3, rules, master, true),
             u"【必要なコメント】\n調剤年月「5061x」を読めないため、確かめられません。\n"_s);
   // A month completed before the comment codes were kept.
   const tables::StringTable older = Receipts({{u"50610"_s, S(kDuplication), {}, {}}}, 13);
-  EXPECT_EQ(checks::RequiredCommentsText(older, 1, rules, master),
+  EXPECT_EQ(checks::RequiredCommentsText(older, 1, rules, master, false),
             u"【必要なコメント】\n"_s + checks::CommentCodesMissingMessage() + u"\n"_s);
 }

@@ -2,6 +2,7 @@
 // the settings page, a month of coded comments read and completed, then the required-comments
 // query, the detail, the memo and the summary texts on the check page.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -129,16 +130,6 @@ TEST_F(CommentQueryWindowTest, ListsTheReceiptsThatMissARequiredComment) {
   const QString required =
       u"【必要なコメント】\n"
       "未記録：時間外加算（薬剤調製料） (430000670) 851100035 処方箋受付時刻（時間外加算）\n"
-      "確認：調剤基本料１ (410004110) 850100486 処方箋受付年月日（調剤基本料）\n"
-      "確認：調剤基本料１ (410004110) 851100065 処方箋受付時刻（同日１回目受付）\n"
-      "確認：調剤基本料１ (410004110) 851100066 処方箋受付時刻（同日２回目以降受付）\n"
-      "確認：内服薬薬剤調製料 (420001810) 次のいずれか\n"
-      "\u3000820100367 薬剤調製料（内服薬）：配合不適等調剤技術上の必要性から個別に調剤した場合\n"
-      "\u3000820100368 薬剤調製料（内服薬）：内服用固形剤（錠剤、カプセル剤、散剤等）と内服用液剤の"
-      "場合\n"
-      "\u3000820100369 薬剤調製料（内服薬）：内服錠、チュアブル錠及び舌下錠等のように服用方法が異なる"
-      "場合\n"
-      "\u3000830100001 薬剤調製料（内服薬）：その他理由；\n"
       "記録あり：時間外加算（薬剤調製料） (430000670) 850100366 処方箋受付年月日（時間外加算）\n"_s;
   EXPECT_TRUE(Memo(u"Memo2"_s).endsWith(required)) << Memo(u"Memo2"_s).toStdString();
   EXPECT_EQ(Memo(u"Memo3"_s), u"処方箋受付年月日（時間外加算）５０６１００５"_s);
@@ -146,6 +137,21 @@ TEST_F(CommentQueryWindowTest, ListsTheReceiptsThatMissARequiredComment) {
   ASSERT_EQ(days->count(), 1);
   QTest::mouseClick(days->viewport(), Qt::LeftButton, {},
                     days->visualItemRect(days->item(0)).center());
+  EXPECT_TRUE(Memo(u"Memo2"_s).endsWith(required));
+  // 全加算表示 adds the groups needed under conditions the claims cannot show.
+  Control<QCheckBox>(u"CheckBox1"_s)->click();
+  const QString memo2 = Memo(u"Memo2"_s);
+  EXPECT_TRUE(memo2.contains(
+      u"未記録：時間外加算（薬剤調製料） (430000670) 851100035 処方箋受付時刻（時間外加算）\n"
+      "確認：調剤基本料１ (410004110) 850100486 処方箋受付年月日（調剤基本料）\n"
+      "確認：調剤基本料１ (410004110) 851100065 処方箋受付時刻（同日１回目受付）\n"
+      "確認：調剤基本料１ (410004110) 851100066 処方箋受付時刻（同日２回目以降受付）\n"
+      "確認：内服薬薬剤調製料 (420001810) 次のいずれか\n"
+      "\u3000820100367 薬剤調製料（内服薬）：配合不適等調剤技術上の必要性から個別に調剤した場合\n"_s))
+      << memo2.toStdString();
+  EXPECT_TRUE(memo2.endsWith(
+      u"記録あり：時間外加算（薬剤調製料） (430000670) 850100366 処方箋受付年月日（時間外加算）\n"_s));
+  Control<QCheckBox>(u"CheckBox1"_s)->click();
   EXPECT_TRUE(Memo(u"Memo2"_s).endsWith(required));
 
   // The memo's detail entry holds the same lines; the patient-list entry names the query.

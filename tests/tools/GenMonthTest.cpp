@@ -67,6 +67,7 @@ struct Receipt {
   QSet<QString> days;
   QList<int> ordinals;
   QStringList summaries;  // TK F2
+  QStringList comments;   // TK and CO: type, F1 and F2, each as "type:code:text"
   QSet<QString> codes;    // every code of CZ and KI
   QSet<QString> kiCodes;  // the codes of KI
 };
@@ -98,7 +99,7 @@ Month ReadMonth(const TempProgramFolder& folder, const QStringList& claimsFiles)
         month.yk << f;
         month.minYk = std::min(month.minYk, f.size());
       } else if (type == u"RE") {
-        month.receipts.append(Receipt{f, {}, {}, {}, {}, {}});
+        month.receipts.append(Receipt{f, {}, {}, {}, {}, {}, {}});
         month.minRe = std::min(month.minRe, f.size());
         ++reInFile;
       } else if (type == u"CZ") {
@@ -132,8 +133,11 @@ Month ReadMonth(const TempProgramFolder& folder, const QStringList& claimsFiles)
         r.codes += r.kiCodes;
         month.mostBasicAdditions = std::max(month.mostBasicAdditions, basicAdditions);
         month.fivePlusBasicAdditions += basicAdditions >= 5;
-      } else if (type == u"TK") {
-        month.receipts.last().summaries << f.value(2);
+      } else if (type == u"TK" || type == u"CO") {
+        // The code and the text data (a half-width space in the text splits it further).
+        EXPECT_GE(f.size(), 3) << line.toStdString();
+        if (type == u"TK") month.receipts.last().summaries << f.value(2);
+        month.receipts.last().comments << type + u':' + f.value(1) + u':' + f.value(2);
       } else if (type == u"GO") {
         EXPECT_EQ(f.value(1).toInt(), reInFile) << "GO counts the receipts of its file";
       }
@@ -347,6 +351,47 @@ TEST(GenMonth, EveryCheckedAdditionHasJustifiedMissingAndEmptySummaries) {
   }
 }
 
+// The claims record comments by code as today's claims software does, now and then leaving a
+// required one out; the comment files name them in the published form.
+TEST(GenMonth, CommentsAreRecordedByCodeSomeMissing) {
+  TempProgramFolder folder;
+  const gen_month::Options options = SmallMonth(folder, 3000, 1);
+  gen_month::GenerateResult result;
+  ASSERT_EQ(gen_month::GenerateMonth(options, result), QString());
+  const Month month = ReadMonth(folder, {QStringLiteral("RECEIPTY.CYO")});
+  for (const QString& name : {QStringLiteral("c_sample.csv"), QStringLiteral("ck_sample.csv")})
+    for (const QString& line : Lines(folder.Read(name)))
+      EXPECT_EQ(CsvFields(line).size(), 30) << line.toStdString();
+
+  QString outOfHours;
+  for (const QString& line : month.master)
+    if (CsvFields(line)[4] == u"時間外加算") outOfHours = CsvFields(line)[2];
+  ASSERT_EQ(outOfHours.size(), 9);
+  const QRegularExpression code(QStringLiteral("^8\\d{8}$"));
+  const QRegularExpression fullWidthDate(QStringLiteral("^[\uFF10-\uFF19]{7}$"));
+  int withDate = 0, withoutDate = 0, inCo = 0, freeText = 0;
+  for (const Receipt& r : month.receipts) {
+    for (const QString& comment : r.comments) {
+      const QStringList parts = comment.split(u':');
+      EXPECT_TRUE(code.match(parts[1]).hasMatch()) << comment.toStdString();
+      if (parts[1].startsWith(u"8501")) {
+        EXPECT_TRUE(fullWidthDate.match(parts[2]).hasMatch()) << comment.toStdString();
+      }
+      inCo += parts[0] == u"CO" && parts[1].startsWith(u"82010");
+      freeText += parts[1] == u"810000001";
+    }
+    if (!r.codes.contains(outOfHours) || r.comments.isEmpty()) continue;
+    const bool date = std::any_of(r.comments.begin(), r.comments.end(), [](const QString& c) {
+      return c.startsWith(u"TK:850100366:");
+    });
+    (date ? withDate : withoutDate) += 1;
+  }
+  EXPECT_GT(withDate, 5 * withoutDate) << "most carry the date";
+  EXPECT_GT(withoutDate, 0) << "some leave it out";
+  EXPECT_GT(inCo, 0) << "a reason in CO instead of TK";
+  EXPECT_GT(freeText, 1000);
+}
+
 TEST(GenMonth, SameSeedSameBytes) {
   TempProgramFolder first, second, other;
   gen_month::GenerateResult result;
@@ -357,8 +402,9 @@ TEST(GenMonth, SameSeedSameBytes) {
   options.outDir = other.Path();
   options.seed = 8;
   ASSERT_EQ(gen_month::GenerateMonth(options, result), QString());
-  for (const QString& name : {QStringLiteral("m.csv"), QStringLiteral("RECEIPTY1.CYO"),
-                              QStringLiteral("RECEIPTY2.CYO"), QStringLiteral("codes.txt")}) {
+  for (const QString& name :
+       {QStringLiteral("m.csv"), QStringLiteral("RECEIPTY1.CYO"), QStringLiteral("RECEIPTY2.CYO"),
+        QStringLiteral("codes.txt"), QStringLiteral("c_sample.csv"), QStringLiteral("ck_sample.csv")}) {
     const QByteArray bytes = first.Read(name);
     EXPECT_FALSE(bytes.isEmpty()) << name.toStdString();
     EXPECT_EQ(bytes, second.Read(name)) << name.toStdString();

@@ -3,9 +3,11 @@
 
 #include "Generator.h"
 #include "PlainRules.h"
+#include "checks/CommentRules.h"
 #include "checks/Queries.h"
 #include "claims/Assembly.h"
 #include "claims/ClaimsRead.h"
+#include "master/CommentFiles.h"
 #include "support/TempFolder.h"
 #include "support/Texts.h"
 #include "tables/CommaText.h"
@@ -50,13 +52,22 @@ TEST_P(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
     prints << print;
   }
   EXPECT_EQ(state.receiptCounter, 3000);
+  // The month's comment files read as the program reads them, every line readable.
+  const master::CommentFile comments =
+      master::ReadCommentFile(folder.PathOf(U("c_sample.csv")));
+  const master::CommentFile relations =
+      master::ReadCommentFile(folder.PathOf(U("ck_sample.csv")));
+  EXPECT_TRUE(comments.unreadable.empty());
+  EXPECT_TRUE(relations.unreadable.empty());
+  EXPECT_EQ(relations.leftOut, 1);
+  const claims::CommentTexts texts = master::CommentTexts(comments.table);
   tables::StringTable table;
   table.Reset(0, 0, claims::kReceiptColumns, claims::CountReceipts(extract) + 1);
   table.SetRowCommaText(0, claims::ReceiptTableHeader());
-  claims::BuildReceiptTable(extract, table, {});
+  claims::BuildReceiptTable(extract, table, {}, texts);
 
   tables::StringTable plain;
-  oracle::Complete(extract, plain);
+  oracle::Complete(extract, plain, texts);
   ASSERT_EQ(table.RowCount(), 3001);
   ASSERT_EQ(plain.RowCount(), 3001);
   for (int r = 0; r < table.RowCount(); ++r) ASSERT_EQ(table.Row(r), plain.Row(r)) << r;
@@ -100,6 +111,14 @@ TEST_P(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
           << search.toStdString();
     }
     EXPECT_FALSE(checks::SearchSummaries(*t, U("一包化")).empty());
+    // The required comments: some receipts miss one, most do not.
+    checks::CommentRules rules(relations.table);
+    const std::vector<int> missing = checks::CheckRequiredComments(*t, rules);
+    EXPECT_EQ(missing, oracle::CheckRequiredComments(*t, relations.table));
+    EXPECT_GT(missing.size(), 10u);
+    EXPECT_LT(missing.size(), 600u);
+    // A comment recorded by its code alone is found by its text.
+    EXPECT_FALSE(checks::SearchSummaries(*t, U("処方箋受付時刻（時間外加算）")).empty());
   }
 
   // The acts whose place today's layout moved are found where it puts them: 調剤管理料 in

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <numeric>
 
+#include "Comments.h"
 #include "RecordWriter.h"
 
 namespace gen_month {
@@ -235,11 +236,7 @@ int Kind(Slot slot) {
   return 9;
 }
 
-QString FullWidthNumber(int n) {
-  QString text = QString::number(n);
-  for (QChar& c : text) c = QChar(c.unicode() - u'0' + 0xFF10);
-  return text;
-}
+QString FullWidthNumber(int n) { return FullWidthDigits(QString::number(n)); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Catalogue.h"
+#include "Comments.h"
 #include "Random.h"
 #include "RecordWriter.h"
 #include "Vocabulary.h"
@@ -117,6 +118,14 @@ struct Receipt {
   std::vector<KiLine> ki;
   std::array<QStringView, kMaxSummaries> summaries{};
   int summaryCount = 0;
+  // Coded comments: in TK, or in CO after the first prescription's drugs.
+  struct Coded {
+    QString code;
+    QString text;
+  };
+  std::vector<Coded> codedTk, codedCo;
+  // A receipt whose claims software wrote no comment at all: no TK, no CO.
+  bool silent = false;
   qint64 points = 0;
 };
 
@@ -155,6 +164,8 @@ class MonthMaker {
   void AddCheckedToKi(const Act* act, Receipt& receipt);
   void MakeSummaries(const std::vector<std::pair<const Act*, Justification>>& carried,
                      Receipt& receipt);
+  void MakeComments(Receipt& receipt);
+  bool Carries(const Receipt& receipt, const Act* act) const;
   void WriteReceipt(RecordWriter& writer, const Receipt& receipt, int number, int payer);
   void AddDay(RecordWriter& writer, const Receipt& receipt, int day);
   void AddAct(RecordWriter& writer, const Act* act, bool withCount);
@@ -162,6 +173,11 @@ class MonthMaker {
   const Options& options_;
   const Catalogue& catalogue_;
   Random random_;
+  // The coded comments draw from their own stream, so the rest of a month is the month the
+  // same seed gave before comments were coded.
+  Random commentRandom_;
+  // The acts that need comments (CommentNeeds), by index into the needs.
+  std::vector<const Act*> needActs_;
   int billingYear_ = 0;
   int billingMonth_ = 0;
   QString pharmacyCode_;
@@ -186,7 +202,16 @@ class MonthMaker {
 };
 
 MonthMaker::MonthMaker(const Options& options, const Catalogue& catalogue)
-    : options_(options), catalogue_(catalogue), random_(options.seed) {
+    : options_(options),
+      catalogue_(catalogue),
+      random_(options.seed),
+      commentRandom_(options.seed ^ 0x5EEDC0DEu) {
+  for (const CommentNeed& need : CommentNeeds()) {
+    const Act* found = nullptr;
+    for (const Act& act : catalogue.master)
+      if (!found && act.base < 0 && act.name == QStringView(need.act)) found = &act;
+    needActs_.push_back(found);
+  }
   const int era = options.month.left(1).toInt();
   billingYear_ = WesternYear(era, options.month.mid(1, 2).toInt());
   billingMonth_ = options.month.mid(3, 2).toInt();
@@ -492,6 +517,58 @@ void MonthMaker::MakeReceipt(int receiptIndex, int payer, Receipt& receipt) {
     receipt.points += act->points;
   }
   MakeSummaries(carried_, receipt);
+  MakeComments(receipt);
+}
+
+bool MonthMaker::Carries(const Receipt& receipt, const Act* act) const {
+  for (const CzLine& line : receipt.cz)
+    if (line.lastField == act || Contains(line.additions.data(), line.additionCount, act))
+      return true;
+  for (const KiLine& line : receipt.ki)
+    if (line.basic == act || Contains(line.management.data(), line.managementCount, act))
+      return true;
+  return false;
+}
+
+// The comments the receipt's acts need, as claims software records them: mostly all of them,
+// now and then one left out; the reason of 重複投薬 sometimes in CO; dates and times in
+// full-width digits.
+void MonthMaker::MakeComments(Receipt& receipt) {
+  receipt.codedTk.clear();
+  receipt.codedCo.clear();
+  receipt.silent = false;
+  for (const auto& [act, how] : carried_) receipt.silent = receipt.silent || how == Justification::NoSummary;
+  if (receipt.silent) return;
+  static const char16_t* const kTimes[] = {u"1845", u"1930", u"2010", u"0715", u"2230", u"0115"};
+  const QString date = FullWidthDigits(QString::number(receipt.issueDate));
+  const std::vector<CommentNeed>& needs = CommentNeeds();
+  for (size_t i = 0; i < needs.size(); ++i) {
+    const CommentNeed& need = needs[i];
+    if (!needActs_[i] || !Carries(receipt, needActs_[i])) continue;
+    const QString code = QString::fromUtf16(need.codes[0]);
+    switch (need.need) {
+      case Need::BasicDate:
+        if (commentRandom_.Chance(30)) receipt.codedTk.push_back({code, date});
+        break;
+      case Need::Date:
+        if (commentRandom_.Chance(920)) receipt.codedTk.push_back({code, date});
+        break;
+      case Need::Time:
+        if (need.condition == QStringView(u"01") && commentRandom_.Chance(850))
+          receipt.codedTk.push_back({code, FullWidthDigits(QString::fromUtf16(
+                                               kTimes[commentRandom_.Below(6)]))});
+        break;
+      case Need::Reason: {
+        if (!commentRandom_.Chance(880)) break;
+        const int pick = commentRandom_.Below(int(need.codes.size()));
+        const QString reason = QString::fromUtf16(need.codes[size_t(pick)]);
+        // Pattern 30 carries a free text after its fixed part.
+        const QString text = reason == u"830100775" ? u"処方医に確認し減量"_qs : QString();
+        (commentRandom_.Chance(250) ? receipt.codedCo : receipt.codedTk).push_back({reason, text});
+        break;
+      }
+    }
+  }
 }
 
 // Today's layout: the day's time addition stands first among the additions (夜間・休日等加算
@@ -745,21 +822,34 @@ void MonthMaker::WriteReceipt(RecordWriter& writer, const Receipt& r, int number
       writer.AddEmpty(3);
       writer.End();
     }
-    if (line.comment) {
+    // CO, as dispensing claims write it: F1 the comment code, F2 the text data.
+    if (line.comment && !r.silent) {
       static const char16_t* const kComments[] = {u"粉砕", u"半錠", u"用時溶解", u"別包"};
       writer.Begin(u"CO");
-      writer.AddNumber(group);
-      writer.Add(u"1");
-      writer.AddNumber(830100001 + line.supply % 4);
+      writer.Add(kFreeText);
       writer.Add(kComments[line.supply % 4]);
       writer.End();
     }
+    if (group == 1) {
+      for (const Receipt::Coded& comment : r.codedCo) {
+        writer.Begin(u"CO");
+        writer.Add(comment.code);
+        writer.Add(comment.text);
+        writer.End();
+      }
+    }
   }
 
-  // TK: F2 the summary text.
+  // TK: F1 the comment code, F2 the text data: the coded comments, then the free texts.
+  for (const Receipt::Coded& comment : r.codedTk) {
+    writer.Begin(u"TK");
+    writer.Add(comment.code);
+    writer.Add(comment.text);
+    writer.End();
+  }
   for (int i = 0; i < r.summaryCount; ++i) {
     writer.Begin(u"TK");
-    writer.AddNumber(i + 1);
+    writer.Add(kFreeText);
     writer.Add(r.summaries[i]);
     writer.End();
   }
@@ -839,6 +929,18 @@ QString GenerateMonth(const Options& options, GenerateResult& result) {
     RecordWriter writer(path);
     if (!writer.Open()) return writer.Error();
     WriteMaster(catalogue, writer);
+    if (QString error = Finish(writer, result, path); !error.isEmpty()) return error;
+  }
+
+  // The comment master and relation table of the comments the claims record by code.
+  for (const QString& name : {QStringLiteral("c_sample.csv"), QStringLiteral("ck_sample.csv")}) {
+    const QString path = dir.filePath(name);
+    RecordWriter writer(path);
+    if (!writer.Open()) return writer.Error();
+    if (name.startsWith(u"ck"))
+      WriteCommentRelations(catalogue, writer);
+    else
+      WriteCommentMaster(writer);
     if (QString error = Finish(writer, result, path); !error.isEmpty()) return error;
   }
 
