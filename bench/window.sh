@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The program through its real windows (offscreen) on a generated month, as the user meets it:
-#   bench/window.sh [-n RUNS] [-s RECEIPTS] [-d DATA_DIR] [-p]
+#   bench/window.sh [-n RUNS] [-s RECEIPTS] [-d DATA_DIR] [-t "CODE..."] [-p]
 # -n  runs (default 3)        -s  month size in receipts (default 100000)
 # -d  where the month and the program folder go (default /tmp/tremoa-bench)
+# -t  codes ticked besides the month's checked additions (default "411010000 451010000
+#     431030000": 98 889 patients listed of 100 000; "431030000" lists 28 964)
 # -p  pinned to one core (taskset -c 0)
 # Prints each run's lines, then per step the best and the median of the runs.
 set -euo pipefail
@@ -11,13 +13,15 @@ runs=3
 size=100000
 data=/tmp/tremoa-bench
 pin=()
-while getopts "n:s:d:p" opt; do
+extra="411010000 451010000 431030000"
+while getopts "n:s:d:t:p" opt; do
   case $opt in
     n) runs=$OPTARG ;;
     s) size=$OPTARG ;;
     d) data=$OPTARG ;;
+    t) extra=$OPTARG ;;
     p) pin=(taskset -c 0) ;;
-    *) sed -n '2,7p' "$0"; exit 2 ;;
+    *) sed -n '2,9p' "$0"; exit 2 ;;
   esac
 done
 bench="$root/build/bench/tremoa_window_bench"
@@ -27,7 +31,7 @@ for b in "$bench" "$gen"; do
 done
 month="$data/m$size"
 [ -f "$month/RECEIPTY2.CYO" ] || "$gen" --out "$month" --receipts "$size" --codes-file >/dev/null
-ticks=($(cut -d/ -f1 "$month/codes.txt") 411010000 451010000 431030000)
+ticks=($(cut -d/ -f1 "$month/codes.txt") $extra)
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 for ((run = 1; run <= runs; ++run)); do

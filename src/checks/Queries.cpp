@@ -247,12 +247,11 @@ void FillPatientList(tables::StringTable& patients, const tables::StringTable& r
   for (int row : rows) chars += receipts.Cell(kNameCol, row).size() + 9 + 10;
   patients.Reserve(chars + 16);
   patients.SetRowCommaText(0, u"患者名,生年月日");
-  QString birthDate;
+  store::BirthDateBuffer birthDate;
   for (int k = 1; k <= n; ++k) {
     const int row = rows[size_t(k - 1)];
     patients.SetCell(0, k, receipts.Cell(kNameCol, row));
-    store::FormatBirthDate(receipts.Cell(kBirthCol, row), birthDate);
-    patients.SetCell(1, k, birthDate);
+    patients.SetCell(1, k, store::FormatBirthDate(receipts.Cell(kBirthCol, row), birthDate));
     // The row number's digits, written from the last.
     char16_t digits[12];
     char16_t* first = std::end(digits);

@@ -28,8 +28,7 @@ void AppendEntry(TForm1& form, const QStringList& lines) {
   const QString text = lines.join(u'\n');
   QTextDocument memo;
   if (QFileInfo::exists(path)) ui::LoadDocument(path, memo);
-  ui::AppendLines(memo, text);
-  ui::SaveDocument(memo, path);
+  ui::SaveDocument(memo, text, path);
   if (form.Form2 && form.Form2->isVisible()) form.Form2->RichEdit1->AppendLines(text);
 }
 

@@ -46,45 +46,50 @@ constexpr Era kEras[] = {
 
 }  // namespace
 
-void FormatBirthDate(QStringView date, QString& out) {
+QStringView FormatBirthDate(QStringView date, BirthDateBuffer& buffer) {
   if (date.isEmpty()) throw tables::ConversionError(QString());
   const QChar first = date.front();
   if (first < u'0' || first > u'9') throw tables::ConversionError(QString(first));
-  out.resize(0);
+  char16_t* out = buffer.data();
+  auto append = [&out](QStringView piece) {
+    for (const QChar c : piece) *out++ = c.unicode();
+  };
 
-  // A Western date YYYYMMDD is shown in the letter form of its era.
+  // A Western date YYYYMMDD is shown in the letter form of its era: a year of two digits at
+  // least, four at most (the date has eight digits).
   if (date.size() == 8 && AllAsciiDigits(date)) {
     const int day = date.toInt();
     for (const Era& era : kEras) {
       if (day < era.firstDay) continue;
       const int year = day / 10000 - era.firstYear + 1;
-      out.append(QChar(era.letter));
-      if (year < 10) out.append(u'0');
-      out.append(QString::number(year));
-      out.append(u'.');
-      out.append(date.sliced(4, 2));
-      out.append(u'.');
-      out.append(date.sliced(6, 2));
-      return;
+      *out++ = era.letter;
+      if (year >= 1000) *out++ = char16_t(u'0' + year / 1000);
+      if (year >= 100) *out++ = char16_t(u'0' + year / 100 % 10);
+      *out++ = char16_t(u'0' + year / 10 % 10);
+      *out++ = char16_t(u'0' + year % 10);
+      *out++ = u'.';
+      append(date.sliced(4, 2));
+      *out++ = u'.';
+      append(date.sliced(6, 2));
+      return QStringView(buffer.data(), out);
     }
   }
 
   // Era digit, then year, month and day of two digits each. Pieces beyond the end of a shorter
   // text are empty or shorter; the day is always the last two characters.
   static constexpr char16_t kLetters[] = {0, u'M', u'T', u'S', u'H', u'R', 0, 0, 0, 0};
-  if (const char16_t letter = kLetters[first.unicode() - u'0']) out.append(QChar(letter));
-  out.append(date.mid(1, 2));
-  out.append(u'.');
-  out.append(date.mid(3, 2));
-  out.append(u'.');
-  out.append(date.size() >= 2 ? date.last(2) : date);
+  if (const char16_t letter = kLetters[first.unicode() - u'0']) *out++ = letter;
+  append(date.mid(1, 2));
+  *out++ = u'.';
+  append(date.mid(3, 2));
+  *out++ = u'.';
+  append(date.size() >= 2 ? date.last(2) : date);
+  return QStringView(buffer.data(), out);
 }
 
 QString FormatBirthDate(QStringView date) {
-  QString out;
-  out.reserve(9);
-  FormatBirthDate(date, out);
-  return out;
+  BirthDateBuffer buffer;
+  return FormatBirthDate(date, buffer).toString();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <functional>
 
 namespace store {
@@ -17,8 +18,10 @@ bool IsBlank(QStringView text);
 // Western date YYYYMMDD is shown in the letter form of its era (19491010 -> S24.10.10).
 // Throws ConversionError when the text is empty or does not begin with a digit.
 QString FormatBirthDate(QStringView date);
-// The same into out, reusing its storage (the form for long lists).
-void FormatBirthDate(QStringView date, QString& out);
+// The same into a buffer of the caller, no allocation (the form for long lists): the view
+// returned lies in buffer. No shown form is longer than the buffer.
+using BirthDateBuffer = std::array<char16_t, 12>;
+QStringView FormatBirthDate(QStringView date, BirthDateBuffer& buffer);
 
 // The clock of the program; tests replace it.
 QDateTime Now();

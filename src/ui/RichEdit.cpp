@@ -50,6 +50,11 @@ void SaveDocument(const QTextDocument& document, const QString& path, tables::Fi
   tables::WriteFileAtomically(path, rtf::Write(document), mode);
 }
 
+void SaveDocument(const QTextDocument& document, QStringView appendedLines, const QString& path,
+                  tables::FileMode mode) {
+  tables::WriteFileAtomically(path, rtf::Write(document, appendedLines), mode);
+}
+
 void AppendLines(QTextDocument& document, const QString& text) {
   QString lines = text;
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -18,6 +18,10 @@ void LoadDocument(const QString& path, QTextDocument& document);
 // FileWriteError.
 void SaveDocument(const QTextDocument& document, const QString& path,
                   tables::FileMode mode = tables::FileMode::Private);
+// The same with text added after the document's content as AppendLines would add it; the
+// document itself stays as it is.
+void SaveDocument(const QTextDocument& document, QStringView appendedLines, const QString& path,
+                  tables::FileMode mode = tables::FileMode::Private);
 // Adds text as new lines after all existing content; every CR LF (or LF, or CR) in it starts a
 // further line, and the text ends with a line break. The lines take no format of their own. An
 // empty text adds one empty line.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -705,7 +706,8 @@ class Writer {
  public:
   explicit Writer(const QTextDocument& document) : document_(document) {}
 
-  QByteArray Run() {
+  // appendedLines: nothing, or lines added after the document's content (see Write).
+  QByteArray Run(std::optional<QStringView> appendedLines = std::nullopt) {
     CollectColours();
     out_ +=
         "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl{\\f0\\fnil"
@@ -728,17 +730,20 @@ class Writer {
       for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid() || fragment.charFormat().isImageFormat()) continue;
-        const QTextCharFormat format = fragment.charFormat();
+        // The looks of the fragment, worked out once: its ASCII goes in the box font.
+        const WriteLook look = LookOf(fragment.charFormat());
+        WriteLook boxLook = look;
+        boxLook.font = kBoxFont;
         const QString text = fragment.text();
-        for (qsizetype i = 0; i < text.size(); ++i) {
-          const char16_t c = text[i].unicode();
-          SetLook(format, c < 0x80 ? kBoxFont : kJapaneseFont);
+        for (const QChar ch : text) {
+          const char16_t c = ch.unicode();
+          SetLook(c < 0x80 ? boxLook : look);
           Char(c);
         }
       }
-      out_ += "\\par\r\n";
-      needDelimiter_ = false;
+      EndParagraph();
     }
+    if (appendedLines) PlainLines(*appendedLines);
     out_ += "}\r\n";
     return out_;
   }
@@ -755,6 +760,31 @@ class Writer {
     }
   }
 
+  void EndParagraph() {
+    out_ += "\\par\r\n";
+    needDelimiter_ = false;
+  }
+
+  // Lines as a text cursor inserts them without a format: a block ends at CR LF, CR, LF, the
+  // paragraph separator and the frame marks, and after the last line.
+  void PlainLines(QStringView text) {
+    const WriteLook look = LookOf(QTextCharFormat());
+    WriteLook boxLook = look;
+    boxLook.font = kBoxFont;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i].unicode();
+      if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == 0xFDD0 ||
+          c == 0xFDD1) {
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        EndParagraph();
+        continue;
+      }
+      SetLook(c < 0x80 ? boxLook : look);
+      Char(c);
+    }
+    EndParagraph();
+  }
+
   void Control(const char* word) {
     out_ += word;
     needDelimiter_ = true;
@@ -766,7 +796,8 @@ class Writer {
     needDelimiter_ = true;
   }
 
-  void SetLook(const QTextCharFormat& format, int font) {
+  // The look of a format, in the Japanese font.
+  WriteLook LookOf(const QTextCharFormat& format) const {
     WriteLook look;
     look.bold = format.fontWeight() >= QFont::DemiBold;
     look.italic = format.fontItalic();
@@ -775,7 +806,11 @@ class Writer {
     if (HasColour(format))
       look.colour = colours_.indexOf(format.foreground().color().rgb() | 0xFF000000u) + 1;
     look.halfPoints = HalfPointsOf(format);
-    look.font = font;
+    look.font = kJapaneseFont;
+    return look;
+  }
+
+  void SetLook(const WriteLook& look) {
     if (look.font != look_.font) Control("\\f", look.font);
     if (look.bold != look_.bold) Control(look.bold ? "\\b" : "\\b0");
     if (look.italic != look_.italic) Control(look.italic ? "\\i" : "\\i0");
@@ -800,9 +835,8 @@ class Writer {
 
   void Hex(uchar b) {
     static const char kDigits[] = "0123456789abcdef";
-    out_ += "\\'";
-    out_ += kDigits[b >> 4];
-    out_ += kDigits[b & 0xF];
+    const char hex[4] = {'\\', '\'', kDigits[b >> 4], kDigits[b & 0xF]};
+    out_.append(hex, 4);
     needDelimiter_ = false;
   }
 
@@ -842,12 +876,13 @@ class Writer {
     }
     if (!QChar::isSurrogate(c) && tables::cp932::CanEncode(c)) {
       const QChar ch(c);
-      const QByteArray bytes = tables::cp932::Encode(QStringView(&ch, 1));
+      char bytes[2];
+      const qsizetype size = tables::cp932::EncodeTo(QStringView(&ch, 1), bytes) - bytes;
       const uchar first = static_cast<uchar>(bytes[0]);
       // Pairs and half-width katakana; the few other single bytes (0x80, 0xA0, 0xFD-0xFF)
       // may be read differently by other programs and go as \uN.
-      if (bytes.size() == 2 || (bytes.size() == 1 && first >= 0xA1 && first <= 0xDF)) {
-        for (const char b : bytes) Hex(static_cast<uchar>(b));
+      if (size == 2 || (size == 1 && first >= 0xA1 && first <= 0xDF)) {
+        for (qsizetype i = 0; i < size; ++i) Hex(static_cast<uchar>(bytes[i]));
         return;
       }
     }
@@ -903,6 +938,10 @@ void Read(const QByteArray& bytes, QTextDocument& document) {
 }
 
 QByteArray Write(const QTextDocument& document) { return Writer(document).Run(); }
+
+QByteArray Write(const QTextDocument& document, QStringView appendedLines) {
+  return Writer(document).Run(appendedLines);
+}
 
 QString DecodePlainText(const QByteArray& bytes) {
   QByteArrayView view(bytes);

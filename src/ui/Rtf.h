@@ -23,6 +23,10 @@ void Read(const QByteArray& bytes, QTextDocument& document);
 // document whose text ends with a line break writes nothing. ASCII is written in the box's font
 // (Tahoma), everything else in ＭＳ ゴシック (\fcharset128).
 QByteArray Write(const QTextDocument& document);
+// The same with text added after the document's content as AppendLines adds it (new lines
+// without a format of their own), written without building them into the document: a long
+// list added to the memo file costs no document edits.
+QByteArray Write(const QTextDocument& document, QStringView appendedLines);
 
 // A memo file that is not RTF: UTF-8 when the bytes are valid UTF-8 (a BOM dropped),
 // otherwise code page 932. Nothing in it is interpreted.

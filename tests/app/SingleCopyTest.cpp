@@ -77,4 +77,25 @@ TEST(SingleCopy, ASecondCopyOnTheSameFilesSaysSoAndEnds) {
   EXPECT_FALSE(folder.Exists(QStringLiteral("作業用/tremoa.lock")));
 }
 
+// The program runs as it was started: it does not start itself again with settings of its own
+// in its environment, which the help viewer and the browser it opens would inherit.
+TEST(SingleCopy, TheProgramRunsWithTheEnvironmentItWasGiven) {
+  testing_support::TempProgramFolder folder;
+  const QString program = CopyProgram(folder);
+  QProcess process;
+  Start(process, program);
+  ASSERT_TRUE(WaitUntil([&] { return folder.Exists(QStringLiteral("作業用/tremoa.lock")); }, 20000));
+  QFile environ(QStringLiteral("/proc/%1/environ").arg(process.processId()));
+  ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+  QStringList running;
+  for (const QByteArray& entry : environ.readAll().split('\0'))
+    if (!entry.isEmpty()) running << QString::fromLocal8Bit(entry);
+  QStringList given = process.processEnvironment().toStringList();
+  running.sort();
+  given.sort();
+  EXPECT_EQ(running, given);
+  EXPECT_FALSE(running.join(u'\n').contains(QStringLiteral("GLIBC_TUNABLES")));
+  End(process);
+}
+
 }  // namespace

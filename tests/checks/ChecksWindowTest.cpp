@@ -511,6 +511,78 @@ TEST_F(ChecksWindowTest, DetailByDayAndShowAll) {
   Screenshot(u"check-detail"_s);
 }
 
+// Today's claims layout: 調剤管理料 (CZ F60), 外来服薬支援料２ (F55), the time addition of
+// 調剤管理料 (F63) and a fifth basic-fee addition (KI F86) are found by the queries and shown in
+// the detail under their categories; the day count in F45 is no addition.
+TEST_F(ChecksWindowTest, TheAdditionsOfTodaysLayoutAreFoundAndShown) {
+  const QByteArray master = Sjis(
+      u"\"調剤行為コード\",\"調剤行為名\",\"行為名カナ\",\"基本点数\",\"調剤行為種類１\","
+      u"\"調剤行為種類２\",\"上限回数レセ\",\"上限回数受付\",\"キーワード\"\r\n"
+      u"\"421010000\",\"薬剤調製料（内服薬）\",\"ﾔｸｻﾞｲﾁｮｳｾｲﾘｮｳ\",\"24\",\"1\",\" \",\" \",\" \",\"\"\r\n"
+      u"\"451010000\",\"調剤管理料（内服薬）\",\"ﾁｮｳｻﾞｲｶﾝﾘﾘｮｳ\",\"60\",\"1\",\" \",\" \",\" \",\"\"\r\n"
+      u"\"451280000\",\"外来服薬支援料２\",\"ｶﾞｲﾗｲﾌｸﾔｸｼｴﾝﾘｮｳ2\",\"34\",\"2\",\" \",\" \",\" \",\"\"\r\n"
+      u"\"451020070\",\"時間外加算（調剤管理料）\",\"ｼﾞｶﾝｶﾞｲｶｻﾝ\",\"0\",\"2\",\" \",\" \",\" \",\"\"\r\n"
+      u"\"411010000\",\"調剤基本料１\",\"ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1\",\"45\",\"3\",\" \",\" \",\" \",\"\"\r\n"
+      u"\"414000510\",\"在宅薬学総合体制加算１\",\"ｻﾞｲﾀｸﾔｸｶﾞｸ\",\"15\",\"3\",\" \",\" \",\" \",\"\"\r\n"_s);
+  folder.Write(u"作業用/mcsv.txt"_s, master);
+  folder.Write(u"作業用/System.ini"_s,
+               Sjis(u"[Check]\r\nチェック加算=451010000,451280000,451020070,414000510\r\n"
+                    u"キーワード=451280000/一包化\r\n"_s));
+  Start();
+  QByteArray month = Record("YK", {{1, u"1"_s}, {5, u"ネリモ薬局"_s}, {6, u"50610"_s}}, 12);
+  // 患者Ａ: everything of today's layout, the summary without the keyword.
+  month += Re(u"患者Ａ"_s, u"3450101"_s, u"医療機関Ａ"_s);
+  month += Record("CZ",
+                  {{3, u"05"_s}, {4, u"1"_s}, {9, u"421010000"_s}, {45, u"28"_s},
+                   {55, u"451280000"_s}, {60, u"451010000"_s}, {63, u"451020070"_s}},
+                  71);
+  month += Tk(1, u"粉砕"_s);
+  month += Record("KI",
+                  {{2, u"1"_s}, {4, u"411010000"_s}, {70, u"414000110"_s}, {74, u"414000210"_s},
+                   {78, u"414000310"_s}, {82, u"414000410"_s}, {86, u"414000510"_s}},
+                  114);
+  // 患者Ｂ: the older layout, none of them.
+  month += Re(u"患者Ｂ"_s, u"3300505"_s, u"医療機関Ｂ"_s);
+  month += Cz(u"10"_s, u"421010000"_s);
+  ReadAndComplete(month);
+  ASSERT_EQ(dialogs.LastMessage(), u"レセプトデータ読込みが完了しました。"_s);
+  Button(u"Button8"_s)->click();
+  QApplication::processEvents();
+  ASSERT_EQ(Additions()->Count(), 4);
+
+  // Each of them alone finds 患者Ａ.
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(Additions()->Item(i).toStdString());
+    TickByUser(i);
+    Button(u"Button9"_s)->click();
+    EXPECT_EQ(PatientRows(), (QStringList{u"患者名|生年月日|"_s, u"患者Ａ|S45.01.01|1"_s}));
+    TickByUser(i);
+  }
+  // The summary lacks the keyword of 外来服薬支援料２.
+  TickByUser(1);
+  Button(u"Button18"_s)->click();
+  EXPECT_EQ(PatientRows(), (QStringList{u"患者名|生年月日|"_s, u"患者Ａ|S45.01.01|1"_s}));
+  TickByUser(0);
+  TickByUser(2);
+  TickByUser(3);
+  Button(u"Button9"_s)->click();
+  ClickPatient(1);
+  EXPECT_EQ(Memo(u"Memo2"_s),
+            u"【調剤料】\n05 調剤管理料（内服薬） (451010000)\n"
+            u"【調剤料加算】\n05 外来服薬支援料２ (451280000)\n05 時間外加算（調剤管理料） (451020070)\n"
+            u"【調剤基本料加算】\n05 在宅薬学総合体制加算１ (414000510)\n"_s);
+  Control<QCheckBox>(u"CheckBox1"_s)->click();
+  EXPECT_EQ(Memo(u"Memo2"_s),
+            u"【調剤料】\n05 薬剤調製料（内服薬） (421010000)\n05 調剤管理料（内服薬） (451010000)\n"
+            u"【調剤料加算】\n05 外来服薬支援料２ (451280000)\n05 時間外加算（調剤管理料） (451020070)\n"
+            u"【調剤基本料】\n05 調剤基本料１ (411010000)\n"
+            u"【調剤基本料加算】\n05 （マスター未登録） (414000110)\n05 （マスター未登録） (414000210)\n"
+            u"05 （マスター未登録） (414000310)\n05 （マスター未登録） (414000410)\n"
+            u"05 在宅薬学総合体制加算１ (414000510)\n"_s);
+  EXPECT_FALSE(Memo(u"Memo2"_s).contains(u"(28)"_s));
+  EXPECT_TRUE(dialogs.Messages().size() == 1) << dialogs.Messages().join(u'\n').toStdString();
+}
+
 // A name, an institution or a pharmacy that looks like markup is shown as it is written.
 TEST_F(ChecksWindowTest, DataThatLooksLikeMarkupIsShownAsWritten) {
   StartWithSettings();

@@ -70,6 +70,8 @@ TEST(TextHelpers, FormatBirthDate) {
       {"19120729", "M45.07.29"},
       {"19120730", "T01.07.30"},
       {"18680101", "M01.01.01"},
+      {"21180501", "R100.05.01"},  // years of three and four digits
+      {"99991231", "R7981.12.31"},
       {"18671231", "M86.71.31"},  // before 明治: read as an era-coded text
   };
   for (const Case& c : cases) EXPECT_EQ(FormatBirthDate(U(c.date)), U(c.shown)) << c.date;

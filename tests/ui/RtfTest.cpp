@@ -383,6 +383,41 @@ TEST(RtfWriter, FormattingSurvivesLoadSaveLoad) {
   EXPECT_TRUE(looks.contains(u"大:14"_s));
 }
 
+// Lines written after a document give the file that appending them to the document gives.
+TEST(RtfWriter, LinesWrittenAfterADocumentAreTheLinesAppendedToIt) {
+  QTextCharFormat bold;
+  bold.setFontWeight(QFont::Bold);
+  bold.setForeground(QColor(0xC0, 0, 0));
+  const std::pair<const char*, QString> documents[] = {
+      {"empty", QString()},
+      {"one line", u"患者名 (S45.01.01)"_s},
+      {"ends with a line break", u"一行目\n二行目\n"_s},
+      {"ends with two", u"一行目\n\n"_s},
+      {"formatted", QString()},
+  };
+  const QString appended[] = {
+      QString(),
+      u"--（患者一覧）-- 2024/11/01_09:05:07 --------\n患者 (S45.01.01)\n\n"_s,
+      u"CR LF\r\nCR\rLF\n段落\u2029枠\uFDD0\uFDD1行\u2028タブ\t{\\}ｶﾅ①\U0001F600"_s,
+      u"\n"_s,
+      u"末尾\r"_s,
+  };
+  for (const auto& [what, text] : documents) {
+    for (const QString& lines : appended) {
+      SCOPED_TRACE(std::string(what) + " + " + lines.toStdString());
+      QTextDocument document;
+      if (std::string_view(what) == "formatted") {
+        QTextCursor(&document).insertText(u"太字 Bold"_s, bold);
+      } else {
+        document.setPlainText(text);
+      }
+      const QByteArray written = ui::rtf::Write(document, lines);
+      ui::AppendLines(document, lines);
+      EXPECT_EQ(written, ui::rtf::Write(document));
+    }
+  }
+}
+
 TEST(RtfWriter, EveryCharacterOfCodePage932RoundTrips) {
   // Every valid single byte and pair, decoded, and a few characters the code page lacks.
   QString all;
