@@ -6,11 +6,13 @@
 # -s  month sizes in receipts (default 10000 and 100000); each month is generated once
 # -d  where the months and the program folders go (default /tmp/tremoa-bench)
 # -q  also import the master and run the extract and summary queries with the month's checked
-#     additions and 411010000 451010000 431030000 ticked
+#     additions and 411010000 451010000 431030000 ticked, and the required-comments query; the
+#     month's comment files are imported before every reading
 # -p  pin the benchmark and iconv alike to one core (taskset -c 0)
 # BENCH  benchmark binaries, run in turn within every round (default build/bench/tremoa_bench)
 # Ratios: (read + complete) / iconv over the claims files, restore / iconv over RECEIPTY.dat,
 # each against the iconv run just beside it; with -q, each query / the completion of its round.
+# A benchmark binary that takes no --comments (an older build) is run without them.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,25 +52,37 @@ for size in "${sizes[@]}"; do
     "$gen" --out "$month" --receipts "$size" --codes-file >/dev/null
   fi
   claims=("$month/RECEIPTY1.CYO" "$month/RECEIPTY2.CYO")
+  comments=()
+  [ -f "$month/ck_sample.csv" ] && comments=(--comments "$month/c_sample.csv" "$month/ck_sample.csv")
   ticks=($(cut -d/ -f1 "$month/codes.txt") 411010000 451010000 431030000)
   for ((run = 1; run <= runs; ++run)); do
     for ((b = 0; b < ${#benches[@]}; ++b)); do
       folder="$data/f$size-$b"
       rm -rf "$folder"
-      out=$(${pin[@]+"${pin[@]}"} "${benches[$b]}" --folder "$folder" --claims "${claims[@]}" 2>/dev/null)
+      bench_comments=()
+      usage=$("${benches[$b]}" --help 2>&1 || true)
+      if [[ $usage == *--comments* ]]; then
+        bench_comments=(${comments[@]+"${comments[@]}"})
+      fi
+      out=$(${pin[@]+"${pin[@]}"} "${benches[$b]}" --folder "$folder" ${bench_comments[@]+"${bench_comments[@]}"} \
+            --claims "${claims[@]}" 2>/dev/null | sed 's/^comments /import_comments /')
       ic=$(seconds iconv -f CP932 -t UTF-8 "${claims[@]}")
       ir=$(seconds iconv -f CP932 -t UTF-8 "$folder/作業用/RECEIPTY.dat")
       line="$size $b run $run $(echo "$out" | tr '\n' ' ')iconv_claims $ic iconv_dat $ir"
       if [ "$queries" = 1 ]; then
         rm -rf "$folder"
-        for q in extract summary; do
+        queries_of_bench=(extract summary)
+        [ ${#bench_comments[@]} -gt 0 ] && queries_of_bench+=(comments)
+        for q in "${queries_of_bench[@]}"; do
           extra=(--tick "${ticks[@]}" --query "$q")
           if [ "$q" = extract ]; then
-            extra=(--master "$month/m.csv" --claims "${claims[@]}" "${extra[@]}")
+            extra=(--master "$month/m.csv" ${bench_comments[@]+"${bench_comments[@]}"}
+                   --claims "${claims[@]}" "${extra[@]}")
           fi
           qout=$(${pin[@]+"${pin[@]}"} "${benches[$b]}" --folder "$folder" "${extra[@]}" 2>/dev/null |
                  grep -E '^(import|query|restore) ')
-          line+=" $(echo "$qout" | sed "s/^query/$q/; s/^restore/restore_$q/; s/^import/import/" |
+          line+=" $(echo "$qout" | grep -v '^comments ' |
+                    sed "s/^query/$q/; s/^restore/restore_$q/; s/^import/import/" |
                     tr '\n' ' ')"
         done
       fi
@@ -97,12 +111,15 @@ awk -v nb=${#benches[@]} '
       v[key, "ratio_extract", n] = v[key, "extract", n] / v[key, "complete", n]
       v[key, "ratio_summary", n] = v[key, "summary", n] / v[key, "complete", n]
     }
+    if ((key, "comments") in seen)
+      v[key, "ratio_comments", n] = v[key, "comments", n] / v[key, "complete", n]
   }
   END {
     printf "%-8s %-5s %-22s %8s %8s\n", "receipts", "bench", "figure", "best", "median"
     for (k = 1; k <= keys; ++k) {
       key = order[k]; split(key, kb, " ")
       extra = ((key, "extract") in seen) ? " ratio_extract ratio_summary" : ""
+      if ((key, "comments") in seen) extra = extra " ratio_comments"
       m = split(names[key] " read+complete ratio_read+complete ratio_restore" extra, list, " ")
       for (i = 1; i <= m; ++i) {
         name = list[i]; best = ""

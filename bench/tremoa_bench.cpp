@@ -1,9 +1,11 @@
 // Runs the real handlers of both windows over a program folder and prints how long each phase
 // takes:
-//   tremoa_bench --folder DIR [--master M.csv] [--claims FILE...] [--tick CODE...]
-//                [--query extract|summary|search [--search TEXT]]
+//   tremoa_bench --folder DIR [--master M.csv] [--comments C.csv CK.csv] [--claims FILE...]
+//                [--tick CODE...] [--query extract|summary|search|comments [--search TEXT]]
 //                [--now "YYYY-MM-DD hh:mm:ss"] [--memo-detail N] [--memo-list] ...
-// Every confirmation is answered Yes and every open dialog with the next given file. A message
+// Every confirmation is answered Yes and every open dialog with the next given file (the comment
+// files' dialog with all of them, imported before the claims are read, as the guide says). A
+// message
 // other than the expected ones ends the run with a non-zero exit status. After the restore,
 // --tick opens the check page, lists every addition and ticks those whose code is given;
 // --query runs one query and prints its time and the patient list (name, birth date and
@@ -35,6 +37,7 @@ namespace {
 struct Options {
   QString folder;
   QString master;
+  QStringList comments;
   QStringList claims;
   QStringList ticks;
   QString query;
@@ -99,13 +102,15 @@ bool Parse(const QStringList& args, Options& options) {
       list = nullptr;
     } else if (a == QStringLiteral("--claims")) {
       list = &options.claims;
+    } else if (a == QStringLiteral("--comments")) {
+      list = &options.comments;
     } else if (a == QStringLiteral("--tick")) {
       list = &options.ticks;
     } else if (a == QStringLiteral("--query") && i + 1 < args.size()) {
       options.query = args[++i];
       list = nullptr;
       if (!QStringList{QStringLiteral("extract"), QStringLiteral("summary"),
-                       QStringLiteral("search")}
+                       QStringLiteral("search"), QStringLiteral("comments")}
                .contains(options.query))
         return false;
     } else if (a == QStringLiteral("--search") && i + 1 < args.size()) {
@@ -161,6 +166,8 @@ void RunQuery(TForm1& form, const Options& options) {
     form.Button9->click();
   } else if (options.query == QStringLiteral("summary")) {
     form.Button18->click();
+  } else if (options.query == QStringLiteral("comments")) {
+    form.Button25->click();
   } else {
     form.Edit3->setText(options.search);
     form.Button19->click();
@@ -205,8 +212,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Options options;
   if (!Parse(QApplication::arguments(), options)) {
-    std::fputs("usage: tremoa_bench --folder DIR [--master M.csv] [--claims FILE...]"
-               " [--tick CODE...] [--query extract|summary|search [--search TEXT]]"
+    std::fputs("usage: tremoa_bench --folder DIR [--master M.csv] [--comments C.csv CK.csv]"
+               " [--claims FILE...] [--tick CODE...]"
+               " [--query extract|summary|search|comments [--search TEXT]]"
                " [--now \"YYYY-MM-DD hh:mm:ss\"] [--memo-detail N] [--memo-list]\n",
                stderr);
     return 2;
@@ -220,6 +228,7 @@ int main(int argc, char** argv) {
       QStringLiteral("初めてこのプログラムを起動します。「設定」で「m.csvの読込み」を行ってください。"
                      "詳しくは説明をご覧ください。"),
       QStringLiteral("m.csv読込み完了"),
+      QStringLiteral("コメントマスター読込み完了"),
       QStringLiteral("レセプトデータ読込みが完了しました。"),
       QStringLiteral("対象患者はありません。"),
       QStringLiteral("該当するレセ摘要はありません。"),
@@ -241,6 +250,13 @@ int main(int argc, char** argv) {
       std::fputs("the master import did not ask for its file\n", stderr);
       dialogs.failed = true;
     }
+  }
+  if (!options.comments.isEmpty() && !dialogs.failed) {
+    for (const QString& file : options.comments)
+      dialogs.files.push_back(QFileInfo(file).absoluteFilePath());
+    timer.start();
+    form1->Button24->click();
+    Print("comments", timer);
   }
   if (!options.claims.isEmpty() && !dialogs.failed) {
     timer.start();

@@ -1,7 +1,6 @@
 #include "checks/CommentRules.h"
 
 #include "master/CommentFiles.h"
-#include "store/TextHelpers.h"
 #include "tables/CommaText.h"
 
 namespace checks {
@@ -25,19 +24,27 @@ int MonthOfDate(QStringView date) { return date.size() == 8 ? Number(date.first(
 }  // namespace
 
 int DispensingMonth(QStringView text) {
-  const QString digits = store::RemoveSpaces(text);
+  // The digits without U+0020, at most six of them.
+  char16_t kept[6];
+  qsizetype size = 0;
+  for (QChar c : text) {
+    if (c == u' ') continue;
+    if (size == 6) return -1;
+    kept[size++] = c.unicode();
+  }
+  const QStringView digits(kept, size);
   if (Number(digits) < 0) return -1;
   int year = -1;
   int month = -1;
   if (digits.size() == 6) {
-    year = Number(QStringView(digits).first(4));
-    month = Number(QStringView(digits).sliced(4));
+    year = Number(digits.first(4));
+    month = Number(digits.sliced(4));
   } else if (digits.size() == 5) {
     // The era digit: 5 令和 (year 1 is 2019), 4 平成 (year 1 is 1989).
-    const int inEra = Number(QStringView(digits).sliced(1, 2));
+    const int inEra = Number(digits.sliced(1, 2));
     if (digits[0] == u'5') year = 2018 + inEra;
     if (digits[0] == u'4') year = 1988 + inEra;
-    month = Number(QStringView(digits).sliced(3));
+    month = Number(digits.sliced(3));
   }
   if (year < 0 || month < 1 || month > 12) return -1;
   return year * 100 + month;
@@ -94,6 +101,11 @@ CommentRules::Month& CommentRules::Build(int month) {
 const std::vector<CommentGroup>& CommentRules::Groups(int month) {
   const auto found = months_.find(month);
   return (found != months_.end() ? found->second : Build(month)).groups;
+}
+
+const std::vector<std::vector<int>>& CommentRules::GroupsByAct(int month) {
+  const auto found = months_.find(month);
+  return (found != months_.end() ? found->second : Build(month)).byAct;
 }
 
 const std::vector<int>& CommentRules::GroupsOf(int month, const QString& act) {

@@ -46,6 +46,8 @@ class CommentRules {
   const std::vector<CommentGroup>& Groups(int month);
   // Indexes into Groups(month) of the groups of an act.
   const std::vector<int>& GroupsOf(int month, const QString& act);
+  // The same for every act, by its index in Acts().
+  const std::vector<std::vector<int>>& GroupsByAct(int month);
 
  private:
   struct Line {

@@ -189,7 +189,11 @@ std::vector<int> CheckRequiredComments(const tables::StringTable& receipts, Comm
     if (matcher.SlotOf(i) >= 0) actOfSlot[size_t(matcher.SlotOf(i))] = int(i);
   std::vector<QStringView> codes;  // the receipt's comment codes
   QStringList quotedCodes;         // ... when its cell needs the comma-text split
-  int month = -1;
+  // The groups of the receipt's month, taken again only when its month's text changes (the
+  // receipts of a month have one or two).
+  QString monthText;
+  const std::vector<CommentGroup>* groups = nullptr;
+  const std::vector<std::vector<int>>* groupsByAct = nullptr;
   const auto missing = [&](const CommentGroup& group) {
     for (const QString& code : group.codes)
       if (std::find(codes.begin(), codes.end(), QStringView(code)) != codes.end()) return false;
@@ -197,17 +201,23 @@ std::vector<int> CheckRequiredComments(const tables::StringTable& receipts, Comm
   };
   // An act the row carries misses a comment when one of its groups needed always has none.
   const auto missesOne = [&](int slot) {
-    const QString& act = acts[actOfSlot[size_t(slot)]];
-    const std::vector<CommentGroup>& groups = rules.Groups(month);
-    for (int g : rules.GroupsOf(month, act))
-      if (groups[size_t(g)].Always() && missing(groups[size_t(g)])) return true;
+    for (int g : (*groupsByAct)[size_t(actOfSlot[size_t(slot)])]) {
+      const CommentGroup& group = (*groups)[size_t(g)];
+      if (group.Always() && missing(group)) return true;
+    }
     return false;
   };
   std::vector<int> found;
   for (int row = 1; row < receipts.RowCount(); ++row) {
     if (progress) progress(row);
-    month = DispensingMonth(receipts.Cell(kMonthCol, row));
-    if (rules.Groups(month).empty()) continue;
+    const QStringView rowMonth = receipts.Cell(kMonthCol, row);
+    if (!groups || rowMonth != monthText) {
+      monthText = rowMonth.toString();
+      const int month = DispensingMonth(rowMonth);
+      groups = &rules.Groups(month);
+      groupsByAct = &rules.GroupsByAct(month);
+    }
+    if (groups->empty()) continue;
     // Codes are nine digits apart: a cell of digits and commas splits at its commas alone.
     const QStringView cell = receipts.Cell(kCommentCodeCol, row);
     codes.clear();
