@@ -6,6 +6,7 @@
 //    table itself, list the rows the plain queries list.
 #include "FuzzSupport.h"
 #include "PlainRules.h"
+#include "checks/CommentRules.h"
 #include "checks/Queries.h"
 #include "claims/Assembly.h"
 #include "tables/AppError.h"
@@ -74,6 +75,30 @@ void CheckQueries(const tables::StringTable& table) {
   for (const QString& search : {summary.mid(1, 3), QString(summary.right(2) + u' ')})
     fuzz::ExpectEqual("text search", Show(checks::SearchSummaries(table, search)),
                       Show(oracle::SearchSummaries(table, search)));
+
+  // Relation lines for acts of the table (and a piece of one), with the comment codes of its
+  // first receipts and one no receipt holds: alternatives, two branches, conditions 01 and 00,
+  // a line abolished in 2024-09 and one recorded when the act was not claimed.
+  QStringList comments = {QStringLiteral("820101031")};
+  for (int row = 1; row < std::min(table.RowCount(), 3); ++row)
+    comments += tables::SplitCommaText(table.Cell(13, row));
+  tables::StringTable relations;
+  relations.Reset(0, 0, 10, 1);
+  int line = 0;
+  for (qsizetype a = 0; a < codes.size() && a < 4; ++a) {
+    for (qsizetype c = 0; c < comments.size() && c < 4; ++c) {
+      relations.SetRowCount(++line + 1);
+      relations.SetRow(line, {QStringLiteral("0005"), c % 2 ? QStringLiteral("02") : QStringLiteral("01"),
+                              codes[a], QStringLiteral("行為"), comments[c], QStringLiteral("文"),
+                              QStringLiteral("20240601"),
+                              line % 5 == 4 ? QStringLiteral("20240930") : QStringLiteral("99999999"),
+                              a == 2 ? QStringLiteral("00") : QStringLiteral("01"),
+                              line % 7 == 6 ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+  }
+  checks::CommentRules rules(relations);
+  fuzz::ExpectEqual("required comments", Show(checks::CheckRequiredComments(table, rules)),
+                    Show(oracle::CheckRequiredComments(table, relations)));
 }
 
 // A comment master of a few codes, the free-text comment among them (its text is never shown).

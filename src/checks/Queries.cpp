@@ -218,14 +218,16 @@ std::vector<int> CheckRequiredComments(const tables::StringTable& receipts, Comm
       groupsByAct = &rules.GroupsByAct(month);
     }
     if (groups->empty()) continue;
-    // Codes are nine digits apart: a cell of digits and commas splits at its commas alone.
+    // Codes are nine digits apart: a cell of digits and commas splits at its commas alone, as
+    // comma text does.
     const QStringView cell = receipts.Cell(kCommentCodeCol, row);
     codes.clear();
-    if (std::all_of(cell.begin(), cell.end(),
-                    [](QChar c) { return c == u',' || (c >= u'0' && c <= u'9'); })) {
-      for (QStringView code : cell.tokenize(u','))
-        if (!code.isEmpty()) codes.push_back(code);
-    } else {
+    const bool plain = std::all_of(cell.begin(), cell.end(), [](QChar c) {
+      return c == u',' || (c >= u'0' && c <= u'9');
+    });
+    if (plain && !cell.isEmpty()) {
+      for (QStringView code : cell.tokenize(u',')) codes.push_back(code);
+    } else if (!plain) {
       quotedCodes = ReceiptCommentCodes(cell);
       for (const QString& code : quotedCodes) codes.push_back(code);
     }

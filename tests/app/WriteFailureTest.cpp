@@ -120,6 +120,35 @@ TEST_F(WriteFailureTest, MasterFile) {
   EXPECT_EQ(form1->SG[1].RowCount(), 2001);
 }
 
+TEST_F(WriteFailureTest, CommentFiles) {
+  StartLoaded();
+  const QString kept = QStringLiteral("作業用/ccsv.txt");
+  // A master of three comments first.
+  const QByteArray published = testing_support::ReadData(QStringLiteral("comments/c_excerpt.csv"));
+  folder.Write(QStringLiteral("in/c_old.csv"), published.left(published.indexOf('\n', 300) + 1));
+  folder.Write(QStringLiteral("in/c_new.csv"), published);
+  dialogs.ChooseFiles({folder.PathOf(QStringLiteral("in/c_old.csv"))});
+  form1->Button24->click();
+  const QByteArray old = folder.Read(kept);
+  const QString loaded = form1->Label38->text();
+  dialogs.ClearRecord();
+  {
+    const WriteLimit limit(4 * 1024);
+    dialogs.ChooseFiles({folder.PathOf(QStringLiteral("in/c_new.csv"))});
+    form1->Button24->click();
+  }
+  EXPECT_EQ(dialogs.Errors(), QStringList{WriteError(kept)});
+  EXPECT_TRUE(dialogs.Messages().isEmpty());
+  EXPECT_EQ(folder.Read(kept), old);
+  EXPECT_EQ(form1->Label38->text(), loaded);
+  EXPECT_EQ(form1->CommentMaster.RowCount(), 4);  // the heading and three comments
+  // Going on: the same import without the limit.
+  dialogs.ChooseFiles({folder.PathOf(QStringLiteral("in/c_new.csv"))});
+  form1->Button24->click();
+  EXPECT_EQ(dialogs.LastMessage(), QStringLiteral("コメントマスター読込み完了"));
+  EXPECT_EQ(form1->CommentMaster.RowCount(), 157);
+}
+
 TEST_F(WriteFailureTest, ExtractFile) {
   StartLoaded();
   dialogs.AnswerYes();
