@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringMatcher>
 #include <algorithm>
+#include <bit>
 
 #include "checks/CommentRules.h"
 #include "store/GroupDict.h"
@@ -110,6 +111,106 @@ class CodeMatcher {
   QString joined_;
 };
 
+// Codes of nine ASCII digits, looked up by their value in a small open-addressing table: a
+// receipt's code cells are scanned once, every window of nine digits looked up as a number.
+class NineDigitCodes {
+ public:
+  // False when the code is not nine digits (it is not kept then).
+  bool Insert(QStringView code, int index) {
+    quint32 value = 0;
+    if (code.size() != 9) return false;
+    for (QChar c : code) {
+      if (c < u'0' || c > u'9') return false;
+      value = value * 10 + quint32(c.unicode() - u'0');
+    }
+    if (count_ * 2 >= keys_.size()) Grow();
+    Place(value, index);
+    return true;
+  }
+
+  // Calls found(index) for each window of nine digits in the row's code cells that is a code
+  // kept, in order, until found returns true. A code of digits occurs in the addition text (the
+  // cells joined with "/") only as such a window.
+  template <typename Found>
+  bool Carries(const tables::StringTable& receipts, int row, Found& found) const {
+    if (count_ == 0) return false;
+    for (int col = kFirstCodeCol; col <= kLastCodeCol; ++col) {
+      const QStringView cell = receipts.Cell(col, row);
+      const char16_t* p = cell.utf16();
+      const char16_t* const end = p + cell.size();
+      while (p < end) {
+        if (Digit(*p) > 9) {
+          ++p;
+          continue;
+        }
+        // A run of digits starts here. The usual one is a code: nine digits, then a separator
+        // or the end of the cell; it is read without a branch per digit.
+        if (end - p >= 9) {
+          quint32 value = 0;
+          quint32 notDigit = 0;
+          for (int k = 0; k < 9; ++k) {
+            const quint32 digit = Digit(p[k]);
+            notDigit |= digit > 9;
+            value = value * 10 + digit;
+          }
+          if (!notDigit && (end - p == 9 || Digit(p[9]) > 9)) {
+            const int index = Find(value);
+            if (index >= 0 && found(index)) return true;
+            p += 9;
+            continue;
+          }
+        }
+        // Any other run: every window of its last nine digits.
+        quint32 value = 0;
+        int run = 0;
+        for (; p < end && Digit(*p) <= 9; ++p) {
+          value = (run < 9 ? value : value % 100000000) * 10 + Digit(*p);
+          if (++run < 9) continue;
+          const int index = Find(value);
+          if (index >= 0 && found(index)) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  static constexpr quint32 kEmpty = 0xFFFFFFFF;  // no value of nine digits
+  // The digit's value; above 9 for a character that is no ASCII digit.
+  static quint32 Digit(char16_t c) { return quint32(c) - u'0'; }
+  size_t Slot(quint32 value) const { return size_t((value * 0x9E3779B1u) >> shift_); }
+  int Find(quint32 value) const {
+    for (size_t at = Slot(value);; at = (at + 1) & (keys_.size() - 1)) {
+      if (keys_[at] == value) return values_[at];
+      if (keys_[at] == kEmpty) return -1;
+    }
+  }
+  void Place(quint32 value, int index) {
+    size_t at = Slot(value);
+    while (keys_[at] != kEmpty && keys_[at] != value) at = (at + 1) & (keys_.size() - 1);
+    if (keys_[at] == value) return;  // a code met again keeps its first index
+    keys_[at] = value;
+    values_[at] = index;
+    ++count_;
+  }
+  void Grow() {
+    std::vector<quint32> keys = std::move(keys_);
+    std::vector<int> values = std::move(values_);
+    const size_t size = std::max<size_t>(16, keys.size() * 2);
+    keys_.assign(size, kEmpty);
+    values_.assign(size, -1);
+    shift_ = 32 - std::countr_zero(size);
+    count_ = 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] != kEmpty) Place(keys[i], values[i]);
+  }
+
+  std::vector<quint32> keys_ = std::vector<quint32>(16, kEmpty);
+  std::vector<int> values_ = std::vector<int>(16, -1);
+  int shift_ = 28;
+  size_t count_ = 0;
+};
+
 }  // namespace
 
 std::vector<int> ExtractByAddition(const tables::StringTable& receipts, const QStringList& codes,
@@ -182,42 +283,31 @@ std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStri
 
 std::vector<int> CheckRequiredComments(const tables::StringTable& receipts, CommentRules& rules,
                                        const Progress& progress) {
+  // The acts, by index into rules.Acts(): those of nine digits looked up by their value (every
+  // act of a relation table read by the import), any other through the code matcher.
   const QStringList& acts = rules.Acts();
-  CodeMatcher matcher(acts);
-  std::vector<int> actOfSlot(size_t(matcher.SlotCount()), -1);
-  for (qsizetype i = 0; i < acts.size(); ++i)
-    if (matcher.SlotOf(i) >= 0) actOfSlot[size_t(matcher.SlotOf(i))] = int(i);
-  std::vector<QStringView> codes;  // the receipt's comment codes
+  NineDigitCodes digitActs;
+  QStringList otherActs;
+  std::vector<int> otherIndex;
+  for (qsizetype i = 0; i < acts.size(); ++i) {
+    if (!digitActs.Insert(acts[i], int(i))) {
+      otherActs << acts[i];
+      otherIndex.push_back(int(i));
+    }
+  }
+  CodeMatcher otherMatcher(otherActs);
+
+  std::vector<QStringView> codes;  // the receipt's comment codes, taken when first needed
+  bool codesTaken = false;
   QStringList quotedCodes;         // ... when its cell needs the comma-text split
+  std::vector<int> seen(size_t(acts.size()), 0);  // the last row that looked at each act
   // The groups of the receipt's month, taken again only when its month's text changes (the
   // receipts of a month have one or two).
   QString monthText;
   const std::vector<CommentGroup>* groups = nullptr;
   const std::vector<std::vector<int>>* groupsByAct = nullptr;
-  const auto missing = [&](const CommentGroup& group) {
-    for (const QString& code : group.codes)
-      if (std::find(codes.begin(), codes.end(), QStringView(code)) != codes.end()) return false;
-    return true;
-  };
-  // An act the row carries misses a comment when one of its groups needed always has none.
-  const auto missesOne = [&](int slot) {
-    for (int g : (*groupsByAct)[size_t(actOfSlot[size_t(slot)])]) {
-      const CommentGroup& group = (*groups)[size_t(g)];
-      if (group.Always() && missing(group)) return true;
-    }
-    return false;
-  };
-  std::vector<int> found;
-  for (int row = 1; row < receipts.RowCount(); ++row) {
-    if (progress) progress(row);
-    const QStringView rowMonth = receipts.Cell(kMonthCol, row);
-    if (!groups || rowMonth != monthText) {
-      monthText = rowMonth.toString();
-      const int month = DispensingMonth(rowMonth);
-      groups = &rules.Groups(month);
-      groupsByAct = &rules.GroupsByAct(month);
-    }
-    if (groups->empty()) continue;
+  int row = 0;
+  const auto takeCodes = [&] {
     // Codes are nine digits apart: a cell of digits and commas splits at its commas alone, as
     // comma text does.
     const QStringView cell = receipts.Cell(kCommentCodeCol, row);
@@ -231,7 +321,44 @@ std::vector<int> CheckRequiredComments(const tables::StringTable& receipts, Comm
       quotedCodes = ReceiptCommentCodes(cell);
       for (const QString& code : quotedCodes) codes.push_back(code);
     }
-    if (matcher.Carries(receipts, row, missesOne)) found.push_back(row);
+    codesTaken = true;
+  };
+  const auto missing = [&](const CommentGroup& group) {
+    if (!codesTaken) takeCodes();
+    for (const QString& code : group.codes)
+      if (std::find(codes.begin(), codes.end(), QStringView(code)) != codes.end()) return false;
+    return true;
+  };
+  // An act the row carries misses a comment when one of its groups needed always has none.
+  const auto missesOne = [&](int act) {
+    if (seen[size_t(act)] == row) return false;
+    seen[size_t(act)] = row;
+    for (int g : (*groupsByAct)[size_t(act)]) {
+      const CommentGroup& group = (*groups)[size_t(g)];
+      if (group.Always() && missing(group)) return true;
+    }
+    return false;
+  };
+  const auto otherMissesOne = [&](int slot) {
+    for (qsizetype i = 0; i < otherActs.size(); ++i)
+      if (otherMatcher.SlotOf(i) == slot && missesOne(otherIndex[size_t(i)])) return true;
+    return false;
+  };
+  std::vector<int> found;
+  for (row = 1; row < receipts.RowCount(); ++row) {
+    if (progress) progress(row);
+    const QStringView rowMonth = receipts.Cell(kMonthCol, row);
+    if (!groups || rowMonth != monthText) {
+      monthText = rowMonth.toString();
+      const int month = DispensingMonth(rowMonth);
+      groups = &rules.Groups(month);
+      groupsByAct = &rules.GroupsByAct(month);
+    }
+    if (groups->empty()) continue;
+    codesTaken = false;
+    if (digitActs.Carries(receipts, row, missesOne) ||
+        (!otherActs.isEmpty() && otherMatcher.Carries(receipts, row, otherMissesOne)))
+      found.push_back(row);
   }
   return found;
 }

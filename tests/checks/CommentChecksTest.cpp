@@ -100,6 +100,12 @@ TEST(RequiredComments, AGroupWithoutAnyOfItsCodesListsTheReceipt) {
       {"an act among others of the day",
        {u"50609"_s, u"430000170,"_s + S(kOutOfHours), S(kBasicFee), u"850100366"_s}, true},
       {"no act with rules", {u"50609"_s, u"430000170"_s, {}, {}}, false},
+      // The addition text contains the code wherever it stands, as the extraction finds codes.
+      {"within a longer run of digits", {u"50610"_s, u"1"_s + S(kDuplication) + u"2"_s, {}, {}},
+       true},
+      {"after a letter, at the cell's end", {u"50610"_s, u"x"_s + S(kDuplication), {}, {}}, true},
+      {"eight of its digits", {u"50610"_s, u"44001147,4001147"_s, {}, {}}, false},
+      {"in full-width digits", {u"50610"_s, u"４４００１１４７０"_s, {}, {}}, false},
   };
   std::vector<Receipt> all;
   std::vector<int> expected;
