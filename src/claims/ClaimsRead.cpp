@@ -203,25 +203,31 @@ bool HoldsClaimsRecords(const QString& path) {
 }
 
 void ContentPrint::Add(QByteArrayView line) {
-  // Two 64-bit lanes over the line's bytes, eight at a time; the line count and the byte count
-  // go in at the end. Not a guard against a made-up collision, only a print of the content.
+  // Two 64-bit lanes over the line's bytes, sixteen at a time (each lane takes eight, so the two
+  // run side by side); the line count and the byte count go in at the end. Not a guard against
+  // a made-up collision, only a print of the content.
   constexpr quint64 kOdd[2] = {0x9E3779B97F4A7C15ULL, 0xFF51AFD7ED558CCDULL};
-  auto mix = [&](quint64 word) {
-    for (int lane = 0; lane < 2; ++lane) {
-      const quint64 h = (lanes_[lane] ^ word) * kOdd[lane];
-      lanes_[lane] = h ^ (h >> 29);
-    }
+  const auto mix = [](quint64 lane, quint64 word, quint64 odd) {
+    const quint64 h = (lane ^ word) * odd;
+    return h ^ (h >> 29);
   };
+  quint64 a = lanes_[0];
+  quint64 b = lanes_[1];
   const char* p = line.data();
   qsizetype left = line.size();
-  for (; left >= 8; p += 8, left -= 8) {
-    quint64 word;
-    std::memcpy(&word, p, 8);
-    mix(word);
+  for (; left >= 16; p += 16, left -= 16) {
+    quint64 words[2];
+    std::memcpy(words, p, 16);
+    a = mix(a, words[0], kOdd[0]);
+    b = mix(b, words[1], kOdd[1]);
   }
-  quint64 tail = quint64(left) << 56;
-  if (left > 0) std::memcpy(&tail, p, size_t(left));
-  mix(tail ^ 0x0A);   // the line end
+  // The last bytes, with their count and the line end.
+  quint64 tail[2] = {0, 0};
+  if (left > 0) std::memcpy(tail, p, size_t(left));
+  a = mix(a, tail[0] ^ 0x0A, kOdd[0]);
+  b = mix(b, tail[1] ^ (quint64(left) << 56), kOdd[1]);
+  lanes_[0] = a;
+  lanes_[1] = b;
   ++lines_;
   bytes_ += line.size();
 }

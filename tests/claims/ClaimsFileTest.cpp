@@ -197,3 +197,27 @@ TEST(ReadClaimsFile, LastLineWithoutALineEndIsRead) {
   EXPECT_EQ(reading.counter, 1);
   EXPECT_EQ(reading.extract, "1,RE,," + testing_support::Sjis(u"患者"_qs) + ",,\r\n");
 }
+
+// The print of a file's lines: the same lines give the same print, and a change anywhere in
+// them (a byte, a line end moved, a line more) gives another.
+TEST(ContentPrint, SameLinesSamePrintAnyChangeAnother) {
+  const auto print = [](const QList<QByteArray>& lines) {
+    claims::ContentPrint content;
+    for (const QByteArray& line : lines) content.Add(line);
+    return content.Text();
+  };
+  const QByteArray long1 = "RE,1,1,42405,患者,1,3450101,,,,,,医療機関";
+  QByteArray long2 = long1;
+  long2[long2.size() - 1] = 'X';
+  const QList<QByteArray> base = {"YK,1,13,1234567,ネリモ薬局,50610", long1, "CZ,,,05"};
+  EXPECT_EQ(print(base), print(base));
+  const QList<QList<QByteArray>> others = {
+      {"YK,1,13,1234567,ネリモ薬局,50611", long1, "CZ,,,05"},   // a byte in the first block
+      {"YK,1,13,1234567,ネリモ薬局,50610", long2, "CZ,,,05"},   // the last byte of a long line
+      {"YK,1,13,1234567,ネリモ薬局,50610", long1, "CZ,,,05", ""},  // an empty line more
+      {"YK,1,13,1234567,ネリモ薬局,50610", long1 + "CZ,,,05"},      // a line end less
+      {"YK,1,13,1234567,ネリモ薬局,50610", long1, "CZ,,", ",05"},   // a line end moved
+      {"YK,1,13,1234567,ネリモ薬局,50610", long1, QByteArray("CZ,,,05\0", 8)},  // a zero byte more
+  };
+  for (const auto& lines : others) EXPECT_NE(print(lines), print(base)) << lines.join('|').toStdString();
+}
