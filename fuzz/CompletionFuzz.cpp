@@ -6,6 +6,7 @@
 //    table itself, list the rows the plain queries list.
 #include "FuzzSupport.h"
 #include "PlainRules.h"
+#include "QueryRows.h"
 #include "checks/CommentRules.h"
 #include "checks/Queries.h"
 #include "claims/Assembly.h"
@@ -68,12 +69,12 @@ void CheckQueries(const tables::StringTable& table) {
   if (codes.size() > 1) pairs << codes[0] + u'/' + summary.left(2);
   if (codes.size() > 2) pairs << codes[1] + QStringLiteral("/無い");
   const QString keywordList = tables::JoinCommaText(pairs);
-  fuzz::ExpectEqual("extraction", Show(checks::ExtractByAddition(table, codes)),
+  fuzz::ExpectEqual("extraction", Show(query_rows::ExtractByAddition(table, codes)),
                     Show(oracle::ExtractByAddition(table, codes)));
-  fuzz::ExpectEqual("summary check", Show(checks::CheckSummaries(table, codes, keywordList)),
+  fuzz::ExpectEqual("summary check", Show(query_rows::CheckSummaries(table, codes, keywordList)),
                     Show(oracle::CheckSummaries(table, codes, keywordList)));
   for (const QString& search : {summary.mid(1, 3), QString(summary.right(2) + u' ')})
-    fuzz::ExpectEqual("text search", Show(checks::SearchSummaries(table, search)),
+    fuzz::ExpectEqual("text search", Show(query_rows::SearchSummaries(table, search)),
                       Show(oracle::SearchSummaries(table, search)));
 
   // Relation lines for acts of the table (and a piece of one), with the comment codes of its
@@ -97,7 +98,7 @@ void CheckQueries(const tables::StringTable& table) {
     }
   }
   checks::CommentRules rules(relations);
-  fuzz::ExpectEqual("required comments", Show(checks::CheckRequiredComments(table, rules)),
+  fuzz::ExpectEqual("required comments", Show(query_rows::CheckRequiredComments(table, rules)),
                     Show(oracle::CheckRequiredComments(table, relations)));
 }
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "claims/ClaimsRead.h"
@@ -141,8 +142,13 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
   void UpdateProgress(QProgressBar* bar, int position);
   void ShowReceiptDetail();
-  // The end of a patient query: the rows found in the patient list, or the message.
-  void ShowQueryResult(const std::vector<int>& rows);
+  // Runs a patient query over the month: query(found, progress) looks through the receipt
+  // table with the progress bar, the patient list written as rows are found, and returns how
+  // many it found; then the list is shown, or that there are none. listsComments: the query is
+  // the required-comments one.
+  using PatientQuery = std::function<int(const std::function<void(int)>& found,
+                                         const std::function<void(int)>& progress)>;
+  void RunPatientQuery(const PatientQuery& query, bool listsComments);
 
   bool shown_ = false;
   // When a progress bar was last repainted.

@@ -25,92 +25,6 @@ constexpr int kCommentCodeCol = 13;
 // The separators of the day-group lists (":", ",", "|") and of the addition text ("/").
 bool IsSeparator(char16_t c) { return c == u':' || c == u',' || c == u'|' || c == u'/'; }
 
-// Which ticked codes a receipt row carries: those its addition text contains. Equal codes
-// share a slot. A code without a separator can only occur inside one separator-free run of one
-// cell, so the runs of the cells are looked up among those codes; a code with a separator is
-// searched in the addition text itself.
-class CodeMatcher {
- public:
-  explicit CodeMatcher(const QStringList& codes) : codes_(codes), slotOf_(codes.size(), -1) {
-    for (qsizetype i = 0; i < codes_.size(); ++i) {
-      const QStringView code = codes_[i];
-      if (code.isEmpty()) continue;  // an empty text is never contained
-      const auto known = slotOfText_.constFind(code);
-      if (known != slotOfText_.cend()) {
-        slotOf_[i] = *known;
-        continue;
-      }
-      slotOf_[i] = slots_++;
-      slotOfText_.insert(code, slotOf_[i]);
-      if (std::any_of(code.begin(), code.end(), [](QChar c) { return IsSeparator(c.unicode()); })) {
-        joinedCodes_.push_back(i);
-      } else if (std::find(lengths_.begin(), lengths_.end(), code.size()) == lengths_.end()) {
-        lengths_.push_back(code.size());
-      }
-    }
-    std::sort(lengths_.begin(), lengths_.end());
-    shortest_ = lengths_.empty() ? 0 : lengths_.front();
-  }
-
-  int SlotCount() const { return slots_; }
-  // The slot of the ticked code at index i; -1 for an empty code, which no row carries.
-  int SlotOf(qsizetype i) const { return slotOf_[size_t(i)]; }
-
-  // True when the row carries a code whose slot is wanted: wanted(slot) says so, asked only
-  // about slots the row carries.
-  template <typename Wanted>
-  bool Carries(const tables::StringTable& receipts, int row, Wanted& wanted) {
-    if (!lengths_.empty()) {
-      for (int col = kFirstCodeCol; col <= kLastCodeCol; ++col) {
-        const QStringView cell = receipts.Cell(col, row);
-        const char16_t* const begin = cell.utf16();
-        const char16_t* const end = begin + cell.size();
-        const char16_t* start = begin;
-        for (const char16_t* p = begin;; ++p) {
-          while (p < end && !IsSeparator(*p)) ++p;
-          if (p - start >= shortest_ && RunCarries(QStringView(start, p - start), wanted))
-            return true;
-          if (p == end) break;
-          start = p + 1;
-        }
-      }
-    }
-    if (joinedCodes_.empty()) return false;
-    joined_.resize(0);
-    for (int col = kFirstCodeCol; col <= kLastCodeCol; ++col) {
-      if (col > kFirstCodeCol) joined_.append(u'/');
-      joined_.append(receipts.Cell(col, row));
-    }
-    for (const qsizetype i : joinedCodes_)
-      if (joined_.contains(codes_[i], Qt::CaseSensitive) && wanted(slotOf_[size_t(i)])) return true;
-    return false;
-  }
-
- private:
-  // A wanted code without a separator occurs in the separator-free run (which never equals a
-  // code with one).
-  template <typename Wanted>
-  bool RunCarries(QStringView run, Wanted& wanted) const {
-    for (const qsizetype length : lengths_) {
-      if (length > run.size()) break;
-      for (qsizetype at = 0; at + length <= run.size(); ++at) {
-        const auto found = slotOfText_.constFind(run.sliced(at, length));
-        if (found != slotOfText_.cend() && wanted(*found)) return true;
-      }
-    }
-    return false;
-  }
-
-  const QStringList codes_;             // the views below are into these
-  QHash<QStringView, int> slotOfText_;  // each code's slot
-  std::vector<int> slotOf_;             // per ticked code
-  int slots_ = 0;
-  std::vector<qsizetype> lengths_;      // the lengths of the codes without a separator
-  qsizetype shortest_ = 0;
-  std::vector<qsizetype> joinedCodes_;  // ticked codes with a separator, one per slot
-  QString joined_;
-};
-
 // Codes of nine ASCII digits, looked up by their value in a small open-addressing table: a
 // receipt's code cells are scanned once, every window of nine digits looked up as a number.
 class NineDigitCodes {
@@ -211,22 +125,114 @@ class NineDigitCodes {
   size_t count_ = 0;
 };
 
+// Which ticked codes a receipt row carries: those its addition text contains. Equal codes
+// share a slot. A code of nine digits (every code of the master) is looked up by its value as
+// the row's digits are read; any other code without a separator can only occur inside one
+// separator-free run of one cell, so the runs of the cells are looked up among those codes; a
+// code with a separator is searched in the addition text itself.
+class CodeMatcher {
+ public:
+  explicit CodeMatcher(const QStringList& codes) : codes_(codes), slotOf_(codes.size(), -1) {
+    for (qsizetype i = 0; i < codes_.size(); ++i) {
+      const QStringView code = codes_[i];
+      if (code.isEmpty()) continue;  // an empty text is never contained
+      const auto known = slotOfText_.constFind(code);
+      if (known != slotOfText_.cend()) {
+        slotOf_[i] = *known;
+        continue;
+      }
+      slotOf_[i] = slots_++;
+      slotOfText_.insert(code, slotOf_[i]);
+      if (digitCodes_.Insert(code, slotOf_[i])) continue;
+      if (std::any_of(code.begin(), code.end(), [](QChar c) { return IsSeparator(c.unicode()); })) {
+        joinedCodes_.push_back(i);
+      } else if (std::find(lengths_.begin(), lengths_.end(), code.size()) == lengths_.end()) {
+        lengths_.push_back(code.size());
+      }
+    }
+    std::sort(lengths_.begin(), lengths_.end());
+    shortest_ = lengths_.empty() ? 0 : lengths_.front();
+  }
+
+  int SlotCount() const { return slots_; }
+  // The slot of the ticked code at index i; -1 for an empty code, which no row carries.
+  int SlotOf(qsizetype i) const { return slotOf_[size_t(i)]; }
+
+  // True when the row carries a code whose slot is wanted: wanted(slot) says so, asked only
+  // about slots the row carries.
+  template <typename Wanted>
+  bool Carries(const tables::StringTable& receipts, int row, Wanted& wanted) {
+    if (digitCodes_.Carries(receipts, row, wanted)) return true;
+    if (!lengths_.empty()) {
+      for (int col = kFirstCodeCol; col <= kLastCodeCol; ++col) {
+        const QStringView cell = receipts.Cell(col, row);
+        const char16_t* const begin = cell.utf16();
+        const char16_t* const end = begin + cell.size();
+        const char16_t* start = begin;
+        for (const char16_t* p = begin;; ++p) {
+          while (p < end && !IsSeparator(*p)) ++p;
+          if (p - start >= shortest_ && RunCarries(QStringView(start, p - start), wanted))
+            return true;
+          if (p == end) break;
+          start = p + 1;
+        }
+      }
+    }
+    if (joinedCodes_.empty()) return false;
+    joined_.resize(0);
+    for (int col = kFirstCodeCol; col <= kLastCodeCol; ++col) {
+      if (col > kFirstCodeCol) joined_.append(u'/');
+      joined_.append(receipts.Cell(col, row));
+    }
+    for (const qsizetype i : joinedCodes_)
+      if (joined_.contains(codes_[i], Qt::CaseSensitive) && wanted(slotOf_[size_t(i)])) return true;
+    return false;
+  }
+
+ private:
+  // A wanted code of the lengths kept occurs in the separator-free run (which never equals a
+  // code with a separator).
+  template <typename Wanted>
+  bool RunCarries(QStringView run, Wanted& wanted) const {
+    for (const qsizetype length : lengths_) {
+      if (length > run.size()) break;
+      for (qsizetype at = 0; at + length <= run.size(); ++at) {
+        const auto found = slotOfText_.constFind(run.sliced(at, length));
+        if (found != slotOfText_.cend() && wanted(*found)) return true;
+      }
+    }
+    return false;
+  }
+
+  const QStringList codes_;             // the views below are into these
+  QHash<QStringView, int> slotOfText_;  // each code's slot
+  std::vector<int> slotOf_;             // per ticked code
+  int slots_ = 0;
+  NineDigitCodes digitCodes_;           // codes of nine digits, by slot
+  std::vector<qsizetype> lengths_;      // the lengths of the other codes without a separator
+  qsizetype shortest_ = 0;
+  std::vector<qsizetype> joinedCodes_;  // ticked codes with a separator, one per slot
+  QString joined_;
+};
+
 }  // namespace
 
-std::vector<int> ExtractByAddition(const tables::StringTable& receipts, const QStringList& codes,
-                                   const Progress& progress) {
+int ExtractByAddition(const tables::StringTable& receipts, const QStringList& codes,
+                      const Found& found, const Progress& progress) {
   CodeMatcher matcher(codes);
   const auto any = [](int) { return true; };
-  std::vector<int> found;
+  int count = 0;
   for (int row = 1; row < receipts.RowCount(); ++row) {
     if (progress) progress(row);
-    if (matcher.Carries(receipts, row, any)) found.push_back(row);
+    if (!matcher.Carries(receipts, row, any)) continue;
+    ++count;
+    found(row);
   }
-  return found;
+  return count;
 }
 
-std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStringList& codes,
-                                const QString& keywordList, const Progress& progress) {
+int CheckSummaries(const tables::StringTable& receipts, const QStringList& codes,
+                   const QString& keywordList, const Found& found, const Progress& progress) {
   store::GroupDict dict;
   const QString kw = QStringLiteral("KW");
   if (!store::IsBlank(keywordList)) {
@@ -270,32 +276,27 @@ std::vector<int> CheckSummaries(const tables::StringTable& receipts, const QStri
     }
     return verdict == 1;
   };
-  std::vector<int> found;
+  int count = 0;
   for (row = 1; row < receipts.RowCount(); ++row) {
     if (progress) progress(row);
     summaryTaken = false;
     if (!anyKeyword && !summaryText().isEmpty()) continue;
     std::fill(verdicts.begin(), verdicts.end(), -1);
-    if (matcher.Carries(receipts, row, fails)) found.push_back(row);
+    if (!matcher.Carries(receipts, row, fails)) continue;
+    ++count;
+    found(row);
   }
-  return found;
+  return count;
 }
 
-std::vector<int> CheckRequiredComments(const tables::StringTable& receipts, CommentRules& rules,
-                                       const Progress& progress) {
-  // The acts, by index into rules.Acts(): those of nine digits looked up by their value (every
-  // act of a relation table read by the import), any other through the code matcher.
+int CheckRequiredComments(const tables::StringTable& receipts, CommentRules& rules,
+                          const Found& found, const Progress& progress) {
+  // The acts, by index into rules.Acts() (each act once there).
   const QStringList& acts = rules.Acts();
-  NineDigitCodes digitActs;
-  QStringList otherActs;
-  std::vector<int> otherIndex;
-  for (qsizetype i = 0; i < acts.size(); ++i) {
-    if (!digitActs.Insert(acts[i], int(i))) {
-      otherActs << acts[i];
-      otherIndex.push_back(int(i));
-    }
-  }
-  CodeMatcher otherMatcher(otherActs);
+  CodeMatcher matcher(acts);
+  std::vector<int> actOfSlot(size_t(matcher.SlotCount()), -1);
+  for (qsizetype i = 0; i < acts.size(); ++i)
+    if (matcher.SlotOf(i) >= 0) actOfSlot[size_t(matcher.SlotOf(i))] = int(i);
 
   std::vector<QStringView> codes;  // the receipt's comment codes, taken when first needed
   bool codesTaken = false;
@@ -330,7 +331,8 @@ std::vector<int> CheckRequiredComments(const tables::StringTable& receipts, Comm
     return true;
   };
   // An act the row carries misses a comment when one of its groups needed always has none.
-  const auto missesOne = [&](int act) {
+  const auto missesOne = [&](int slot) {
+    const int act = actOfSlot[size_t(slot)];
     if (seen[size_t(act)] == row) return false;
     seen[size_t(act)] = row;
     for (int g : (*groupsByAct)[size_t(act)]) {
@@ -339,12 +341,7 @@ std::vector<int> CheckRequiredComments(const tables::StringTable& receipts, Comm
     }
     return false;
   };
-  const auto otherMissesOne = [&](int slot) {
-    for (qsizetype i = 0; i < otherActs.size(); ++i)
-      if (otherMatcher.SlotOf(i) == slot && missesOne(otherIndex[size_t(i)])) return true;
-    return false;
-  };
-  std::vector<int> found;
+  int count = 0;
   for (row = 1; row < receipts.RowCount(); ++row) {
     if (progress) progress(row);
     const QStringView rowMonth = receipts.Cell(kMonthCol, row);
@@ -356,50 +353,74 @@ std::vector<int> CheckRequiredComments(const tables::StringTable& receipts, Comm
     }
     if (groups->empty()) continue;
     codesTaken = false;
-    if (digitActs.Carries(receipts, row, missesOne) ||
-        (!otherActs.isEmpty() && otherMatcher.Carries(receipts, row, otherMissesOne)))
-      found.push_back(row);
+    if (!matcher.Carries(receipts, row, missesOne)) continue;
+    ++count;
+    found(row);
   }
-  return found;
+  return count;
 }
 
-std::vector<int> SearchSummaries(const tables::StringTable& receipts, const QString& searchText) {
+int SearchSummaries(const tables::StringTable& receipts, const QString& searchText,
+                    const Found& found) {
   const QString search = store::RemoveSpaces(searchText);
-  if (search.isEmpty()) return {};
+  if (search.isEmpty()) return 0;
   const QStringMatcher matcher(search, Qt::CaseSensitive);
-  std::vector<int> found;
+  int count = 0;
   for (int row = 1; row < receipts.RowCount(); ++row) {
     const QStringView cell = receipts.Cell(kSummaryCol, row);
-    if (matcher.indexIn(cell.contains(u' ') ? QStringView(store::RemoveSpaces(cell)) : cell) >= 0)
-      found.push_back(row);
+    if (matcher.indexIn(cell.contains(u' ') ? QStringView(store::RemoveSpaces(cell)) : cell) < 0)
+      continue;
+    ++count;
+    found(row);
   }
-  return found;
+  return count;
+}
+
+PatientListWriter::PatientListWriter(tables::StringTable& patients,
+                                     const tables::StringTable& receipts)
+    : patients_(patients), receipts_(receipts) {}
+
+void PatientListWriter::Add(int row) {
+  const int k = ++count_;
+  if (error_) return;  // the rows after a failing one stay blank
+  if (k == 1) {
+    patients_.ResetKeepingRoom(3, 1);
+    // Room for a list of every receipt from here on: a name, a birth date of nine characters at
+    // most and a row number, some thirty characters a row. Room not written is never touched.
+    const qsizetype rows = receipts_.RowCount() - row + 2;
+    patients_.Reserve(rows * 32, rows);
+    patients_.SetRowCommaText(0, u"患者名,生年月日");
+  }
+  patients_.SetRowCount(k + 1);
+  patients_.SetCell(0, k, receipts_.Cell(kNameCol, row));
+  store::BirthDateBuffer birthDate;
+  try {
+    patients_.SetCell(1, k, store::FormatBirthDate(receipts_.Cell(kBirthCol, row), birthDate));
+  } catch (const tables::AppError& error) {
+    error_ = error;
+    return;
+  }
+  // The row number's digits, written from the last.
+  char16_t digits[12];
+  char16_t* first = std::end(digits);
+  for (unsigned number = unsigned(row);; number /= 10) {
+    *--first = char16_t(u'0' + number % 10);
+    if (number < 10) break;
+  }
+  patients_.SetCell(2, k, QStringView(first, std::end(digits)));
+}
+
+void PatientListWriter::Finish() {
+  if (count_ == 0) return;
+  patients_.SetRowCount(count_ + 1);
+  if (error_) throw *error_;
 }
 
 void FillPatientList(tables::StringTable& patients, const tables::StringTable& receipts,
                      const std::vector<int>& rows) {
-  const int n = int(rows.size());
-  patients.Reset(0, 0, 3, n + 1);
-  // Room for every row's texts at once: the name, a birth date of nine characters at most and
-  // a row number of ten digits at most.
-  qsizetype chars = 0;
-  for (int row : rows) chars += receipts.Cell(kNameCol, row).size() + 9 + 10;
-  patients.Reserve(chars + 16);
-  patients.SetRowCommaText(0, u"患者名,生年月日");
-  store::BirthDateBuffer birthDate;
-  for (int k = 1; k <= n; ++k) {
-    const int row = rows[size_t(k - 1)];
-    patients.SetCell(0, k, receipts.Cell(kNameCol, row));
-    patients.SetCell(1, k, store::FormatBirthDate(receipts.Cell(kBirthCol, row), birthDate));
-    // The row number's digits, written from the last.
-    char16_t digits[12];
-    char16_t* first = std::end(digits);
-    for (unsigned number = unsigned(row);; number /= 10) {
-      *--first = char16_t(u'0' + number % 10);
-      if (number < 10) break;
-    }
-    patients.SetCell(2, k, QStringView(first, std::end(digits)));
-  }
+  PatientListWriter writer(patients, receipts);
+  for (int row : rows) writer.Add(row);
+  writer.Finish();
 }
 
 }  // namespace checks

@@ -17,11 +17,11 @@ constexpr int kListOn = 0;
 constexpr int kListOff = 1;
 constexpr int kSelectedList = 0;
 
-// The patient list after a query that found rows: count, rows, fitted columns, hidden row
-// numbers.
-void ShowPatients(TForm1& form, const std::vector<int>& rows) {
-  form.Label36->setText(QString::number(rows.size()) + u'件');
-  checks::FillPatientList(form.SG[TForm1::kPatientList], form.SG[TForm1::kReceipts], rows);
+// The patient list after a query that found rows, written as they were found: count, rows,
+// fitted columns, hidden row numbers.
+void ShowPatients(TForm1& form, int count, checks::PatientListWriter& list) {
+  form.Label36->setText(QString::number(count) + u'件');
+  list.Finish();
   // The row numbers are hidden: only the name and birth date columns are fitted.
   form.Grid(TForm1::kPatientList)->FitColumns(20, 2);
   form.Grid(TForm1::kPatientList)->SetColWidth(2, 0);
@@ -56,6 +56,14 @@ bool NoMonthLoaded(TForm1& form) {
 
 QStringList TickedCodes(const ui::CheckListBox* list) {
   return checks::TickedCodes(list->CheckedItems());
+}
+
+// The ticked codes a query checks; empty, said so, when none is ticked.
+QStringList CodesToCheck(const ui::CheckListBox* list) {
+  const QStringList codes = TickedCodes(list);
+  if (codes.isEmpty())
+    ui::Dialogs().ShowMessage(QStringLiteral("チェックする加算が選択されていません。"));
+  return codes;
 }
 
 }  // namespace
@@ -131,16 +139,13 @@ void TForm1::Button9Click() {
   Label36->clear();
   Label37->clear();
   if (NoMonthLoaded(*this)) return;
-  const QStringList codes = TickedCodes(CheckListBox1);
-  if (codes.isEmpty()) {
-    ui::Dialogs().ShowMessage(QStringLiteral("チェックする加算が選択されていません。"));
-    return;
-  }
-  ProgressBar1->setMaximum(SG[kReceipts].RowCount());
-  const std::vector<int> rows = checks::ExtractByAddition(
-      SG[kReceipts], codes, [this](int row) { UpdateProgress(ProgressBar1, row); });
-  if (!rows.empty()) commentQueryListed_ = false;
-  ShowQueryResult(rows);
+  const QStringList codes = CodesToCheck(CheckListBox1);
+  if (codes.isEmpty()) return;
+  RunPatientQuery(
+      [&](const auto& found, const auto& progress) {
+        return checks::ExtractByAddition(SG[kReceipts], codes, found, progress);
+      },
+      false);
 }
 
 void TForm1::Button18Click() {
@@ -148,17 +153,13 @@ void TForm1::Button18Click() {
   Label36->clear();
   Button10Click();
   if (NoMonthLoaded(*this)) return;
-  const QStringList codes = TickedCodes(CheckListBox1);
-  if (codes.isEmpty()) {
-    ui::Dialogs().ShowMessage(QStringLiteral("チェックする加算が選択されていません。"));
-    return;
-  }
-  ProgressBar1->setMaximum(SG[kReceipts].RowCount());
-  const std::vector<int> rows =
-      checks::CheckSummaries(SG[kReceipts], codes, Label35->text(),
-                             [this](int row) { UpdateProgress(ProgressBar1, row); });
-  if (!rows.empty()) commentQueryListed_ = false;
-  ShowQueryResult(rows);
+  const QStringList codes = CodesToCheck(CheckListBox1);
+  if (codes.isEmpty()) return;
+  RunPatientQuery(
+      [&](const auto& found, const auto& progress) {
+        return checks::CheckSummaries(SG[kReceipts], codes, Label35->text(), found, progress);
+      },
+      false);
 }
 
 void TForm1::Button25Click() {
@@ -172,21 +173,26 @@ void TForm1::Button25Click() {
     ui::Dialogs().ShowMessage(checks::CommentCodesMissingMessage());
     return;
   }
-  ProgressBar1->setMaximum(SG[kReceipts].RowCount());
   checks::CommentRules rules(CommentRelations);
-  const std::vector<int> rows = checks::CheckRequiredComments(
-      SG[kReceipts], rules, [this](int row) { UpdateProgress(ProgressBar1, row); });
-  if (!rows.empty()) commentQueryListed_ = true;
-  ShowQueryResult(rows);
+  RunPatientQuery(
+      [&](const auto& found, const auto& progress) {
+        return checks::CheckRequiredComments(SG[kReceipts], rules, found, progress);
+      },
+      true);
 }
 
-void TForm1::ShowQueryResult(const std::vector<int>& rows) {
+void TForm1::RunPatientQuery(const PatientQuery& query, bool listsComments) {
+  ProgressBar1->setMaximum(SG[kReceipts].RowCount());
+  checks::PatientListWriter list(SG[kPatientList], SG[kReceipts]);
+  const int count = query([&list](int row) { list.Add(row); },
+                          [this](int row) { UpdateProgress(ProgressBar1, row); });
   UpdateProgress(ProgressBar1, 0);
-  if (rows.empty()) {
+  if (count == 0) {
     ui::Dialogs().ShowMessage(QStringLiteral("対象患者はありません。"));
     return;
   }
-  ShowPatients(*this, rows);
+  commentQueryListed_ = listsComments;
+  ShowPatients(*this, count, list);
   UpdateProgress(ProgressBar1, 0);
 }
 
@@ -199,14 +205,16 @@ void TForm1::Button19Click() {
     ui::Dialogs().ShowMessage(QStringLiteral("検索文字を入力してください。"));
     return;
   }
-  const std::vector<int> rows = checks::SearchSummaries(SG[kReceipts], search);
-  if (rows.empty()) {
+  checks::PatientListWriter list(SG[kPatientList], SG[kReceipts]);
+  const int count =
+      checks::SearchSummaries(SG[kReceipts], search, [&list](int row) { list.Add(row); });
+  if (count == 0) {
     ui::Dialogs().ShowMessage(QStringLiteral("該当するレセ摘要はありません。"));
     return;
   }
   // Edit3 keeps the text as typed: the memo records it.
   commentQueryListed_ = false;
-  ShowPatients(*this, rows);
+  ShowPatients(*this, count, list);
 }
 
 void TForm1::Edit3KeyPress(QChar& key) {

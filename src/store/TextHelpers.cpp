@@ -29,6 +29,13 @@ bool AllAsciiDigits(QStringView text) {
   return true;
 }
 
+// The value of a text of ASCII digits, eight at most.
+int DigitsValue(QStringView digits) {
+  int value = 0;
+  for (const QChar c : digits) value = value * 10 + (c.unicode() - u'0');
+  return value;
+}
+
 struct Era {
   int firstDay;   // yyyymmdd of the era's first day
   int firstYear;  // the Western year of its year 1
@@ -58,7 +65,7 @@ QStringView FormatBirthDate(QStringView date, BirthDateBuffer& buffer) {
   // A Western date YYYYMMDD is shown in the letter form of its era: a year of two digits at
   // least, four at most (the date has eight digits).
   if (date.size() == 8 && AllAsciiDigits(date)) {
-    const int day = date.toInt();
+    const int day = DigitsValue(date);
     for (const Era& era : kEras) {
       if (day < era.firstDay) continue;
       const int year = day / 10000 - era.firstYear + 1;

@@ -281,6 +281,15 @@ void StringTable::Reset(int firstCol, int firstRow, int cols, int rows) {
   SetColCount(cols);
 }
 
+void StringTable::ResetKeepingRoom(int cols, int rows) {
+  text_.SetSize(0);
+  spans_.SetSize(0);
+  unused_ = 0;
+  cols_ = std::max(1, cols);
+  rows_ = std::max(1, rows);
+  spans_.Resize(qsizetype(rows_) * cols_, Span{});
+}
+
 namespace {
 
 // The CSV field rules on the bytes of a code page 932 line. Every character the rules look at

@@ -53,6 +53,9 @@ class StringTable {
   // ResetTable: empties every cell from the first column and row, then sets the row count,
   // then the column count.
   void Reset(int firstCol, int firstRow, int cols, int rows);
+  // Empties every cell and sets the counts, as Reset(0, 0, cols, rows) does, keeping the room
+  // the table has made: for a table filled again and again.
+  void ResetKeepingRoom(int cols, int rows);
 
  private:
   // Where a cell's text lies in the buffer; a table holds at most 2^32 - 1 characters.

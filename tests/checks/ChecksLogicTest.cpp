@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PlainRules.h"
+#include "QueryRows.h"
 #include "checks/AdditionList.h"
 #include "checks/Detail.h"
 #include "checks/Queries.h"
@@ -138,15 +139,15 @@ TEST(QueryTest, ExtractionListsEachMatchingReceiptOnceInReceiptOrder) {
       WithAdditions(u"431020000"_s, {}),
   });
   std::vector<int> progress;
-  EXPECT_EQ(checks::ExtractByAddition(table, {u"431010000"_s, u"431020000"_s},
+  EXPECT_EQ(query_rows::ExtractByAddition(table, {u"431010000"_s, u"431020000"_s},
                                       [&progress](int row) { progress.push_back(row); }),
             (std::vector<int>{1, 3}));
   EXPECT_EQ(progress, (std::vector<int>{1, 2, 3}));
   // An empty code (a ticked item of no text) is never contained.
-  EXPECT_TRUE(checks::ExtractByAddition(table, {QString()}).empty());
+  EXPECT_TRUE(query_rows::ExtractByAddition(table, {QString()}).empty());
   // Codes are compared exactly.
   EXPECT_TRUE(
-      checks::ExtractByAddition(Receipts({WithAdditions(u"43101000a"_s, {})}), {u"43101000A"_s})
+      query_rows::ExtractByAddition(Receipts({WithAdditions(u"43101000a"_s, {})}), {u"43101000A"_s})
           .empty());
 }
 
@@ -178,12 +179,12 @@ TEST(QueryTest, ACodeIsCarriedWhereverItOccursInTheJoinedCells) {
     Receipt r;
     r.codes = c.cells;
     const tables::StringTable table = Receipts({r});
-    const bool extracted = !checks::ExtractByAddition(table, {u"999999999"_s, c.code}).empty();
+    const bool extracted = !query_rows::ExtractByAddition(table, {u"999999999"_s, c.code}).empty();
     EXPECT_EQ(extracted, c.carried) << c.what;
     EXPECT_EQ(oracle::AdditionText(table, 1).contains(c.code) && !c.code.isEmpty(), c.carried)
         << c.what;
     // The summary check sees the same codes: an empty summary lists a carried code.
-    EXPECT_EQ(!checks::CheckSummaries(table, {c.code, u"4"_s}, {}).empty(),
+    EXPECT_EQ(!query_rows::CheckSummaries(table, {c.code, u"4"_s}, {}).empty(),
               c.carried || oracle::AdditionText(table, 1).contains(u'4'))
         << c.what;
   }
@@ -264,12 +265,12 @@ TEST(QueryTest, QueriesAgreeWithTheAdditionAndSummaryTexts) {
       const std::string what = ticked.join(u' ').toStdString() + " of " + std::to_string(count);
       std::vector<int> progress;
       const auto report = [&progress](int row) { progress.push_back(row); };
-      EXPECT_EQ(checks::ExtractByAddition(table, ticked, report), extracted) << what;
+      EXPECT_EQ(query_rows::ExtractByAddition(table, ticked, report), extracted) << what;
       EXPECT_EQ(oracle::ExtractByAddition(table, ticked), extracted) << what;
       EXPECT_EQ(oracle::CheckSummaries(table, ticked, keywordList), failing) << what;
       EXPECT_EQ(int(progress.size()), count) << what;
       progress.clear();
-      EXPECT_EQ(checks::CheckSummaries(table, ticked, keywordList, report), failing) << what;
+      EXPECT_EQ(query_rows::CheckSummaries(table, ticked, keywordList, report), failing) << what;
       // Every row is reported once, in order.
       EXPECT_EQ(int(progress.size()), count) << what;
       EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << what;
@@ -283,11 +284,11 @@ TEST(QueryTest, SummaryCheckWithRepeatedAndPartialCodes) {
   const tables::StringTable table = Receipts({WithAdditions(u"431010000,431020000"_s, u"一包化"_s),
                                               WithAdditions(u"431010000,431020000"_s, {})});
   const QString keywords = u"431010000/一包化"_s;
-  EXPECT_EQ(checks::CheckSummaries(table, {u"431010000"_s, u"431010000"_s}, keywords),
+  EXPECT_EQ(query_rows::CheckSummaries(table, {u"431010000"_s, u"431010000"_s}, keywords),
             std::vector<int>{2});
   // A code holding a separator, and a part of a code (never with a keyword of its own).
-  EXPECT_EQ(checks::CheckSummaries(table, {u"0000,4310"_s}, keywords), std::vector<int>{2});
-  EXPECT_EQ(checks::CheckSummaries(table, {u"3101"_s}, keywords), std::vector<int>{2});
+  EXPECT_EQ(query_rows::CheckSummaries(table, {u"0000,4310"_s}, keywords), std::vector<int>{2});
+  EXPECT_EQ(query_rows::CheckSummaries(table, {u"3101"_s}, keywords), std::vector<int>{2});
 }
 
 struct SummaryCase {
@@ -338,7 +339,7 @@ TEST(QueryTest, SummaryCheckRules) {
   };
   for (const SummaryCase& c : cases) {
     const tables::StringTable table = Receipts({WithAdditions(c.additions, c.summary)});
-    const std::vector<int> rows = checks::CheckSummaries(table, c.ticked, c.keywords);
+    const std::vector<int> rows = query_rows::CheckSummaries(table, c.ticked, c.keywords);
     EXPECT_EQ(!rows.empty(), c.listed) << c.what;
   }
 }
@@ -350,7 +351,7 @@ TEST(QueryTest, SummaryCheckListsMatchingReceiptsInOrder) {
       WithAdditions(u"421000010"_s, {}),
       WithAdditions(u"431020000"_s, {}),
   });
-  EXPECT_EQ(checks::CheckSummaries(table, {u"431010000"_s, u"431020000"_s}, u"431010000/一包化"_s),
+  EXPECT_EQ(query_rows::CheckSummaries(table, {u"431010000"_s, u"431020000"_s}, u"431010000/一包化"_s),
             (std::vector<int>{2, 4}));
 }
 
@@ -362,10 +363,10 @@ TEST(QueryTest, TextSearchRemovesSpacesOnBothSides) {
   Receipt other;
   other.summary = u"粉　砕のため"_s;  // a full-width space stays
   const tables::StringTable table = Receipts({spaced, other, plain});
-  EXPECT_EQ(checks::SearchSummaries(table, u"粉砕 の"_s), (std::vector<int>{1, 3}));
-  EXPECT_EQ(checks::SearchSummaries(table, u"ため|一包"_s), (std::vector<int>{1}));
-  EXPECT_TRUE(checks::SearchSummaries(table, u"  "_s).empty());
-  EXPECT_TRUE(checks::SearchSummaries(table, u"錠剤"_s).empty());
+  EXPECT_EQ(query_rows::SearchSummaries(table, u"粉砕 の"_s), (std::vector<int>{1, 3}));
+  EXPECT_EQ(query_rows::SearchSummaries(table, u"ため|一包"_s), (std::vector<int>{1}));
+  EXPECT_TRUE(query_rows::SearchSummaries(table, u"  "_s).empty());
+  EXPECT_TRUE(query_rows::SearchSummaries(table, u"錠剤"_s).empty());
 }
 
 TEST(PatientListTest, OneRowPerReceiptWithLetterBirthDateAndHiddenRowNumber) {
@@ -384,6 +385,11 @@ TEST(PatientListTest, OneRowPerReceiptWithLetterBirthDateAndHiddenRowNumber) {
   EXPECT_EQ(patients.RowCount(), 3);
   EXPECT_EQ(patients.Row(0), (QStringList{u"患者名"_s, u"生年月日"_s, QString()}));
   EXPECT_EQ(patients.Row(1), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"1"_s}));
+  EXPECT_EQ(patients.Row(2), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"3"_s}));
+
+  // No rows: the list stays as it was.
+  checks::FillPatientList(patients, receipts, {});
+  EXPECT_EQ(patients.RowCount(), 3);
   EXPECT_EQ(patients.Row(2), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"3"_s}));
 
   // A birth date that is not a date stops the fill with the conversion error.

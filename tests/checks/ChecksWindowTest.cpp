@@ -412,6 +412,45 @@ TEST_F(ChecksWindowTest, SummaryCheckListsReceiptsWhoseSummaryLacksTheKeyword) {
   EXPECT_EQ(Control<QProgressBar>(u"ProgressBar1"_s)->value(), 0);
 }
 
+TEST_F(ChecksWindowTest, ABirthDateThatCannotBeShownStopsTheListAtItsPatient) {
+  StartWithSettings();
+  QByteArray month = Record("YK", {{1, u"1"_s}, {5, u"ネリモ薬局"_s}, {6, u"50610"_s}}, 12);
+  for (const auto& [name, birth] : {std::pair{u"患者Ａ"_s, u"3450101"_s},
+                                    std::pair{u"患者Ｂ"_s, u"X300505"_s},
+                                    std::pair{u"患者Ｃ"_s, u"4020304"_s}}) {
+    month += Re(name, birth, u"医療機関Ａ"_s);
+    month += Cz(u"05"_s, u"421000010"_s, {u"431010000"_s});
+    if (!birth.startsWith(u'X')) month += Tk(1, u"一包化を実施"_s);
+  }
+  month += Record("GO", {{1, u"4"_s}}, 4);
+  ReadAndComplete(month);
+  ASSERT_EQ(dialogs.LastMessage(), u"レセプトデータ読込みが完了しました。"_s);
+  Button(u"Button8"_s)->click();
+  TickByUser(0);  // 一包化加算, on every receipt
+
+  // The conversion error; the count of every receipt found, the rows before the failing one,
+  // its name, blank rows after it.
+  dialogs.AllowErrors();
+  dialogs.ClearRecord();
+  Button(u"Button9"_s)->click();
+  EXPECT_EQ(dialogs.Errors(), QStringList{u"'X' は整数ではありません"_s});
+  EXPECT_EQ(Text(u"Label36"_s), u"3件"_s);
+  EXPECT_EQ(PatientRows(), (QStringList{u"患者名|生年月日|"_s, u"患者Ａ|S45.01.01|1"_s,
+                                        u"患者Ｂ||"_s, u"||"_s}));
+
+  // A query that finds nothing keeps that list; one that finds only receipts that can be shown
+  // fills it anew.
+  dialogs.ClearRecord();
+  Search(u"麻薬"_s);
+  EXPECT_EQ(dialogs.Messages(), QStringList{u"該当するレセ摘要はありません。"_s});
+  EXPECT_EQ(PatientRows().size(), 4);
+  Search(u"一包化"_s);
+  EXPECT_TRUE(dialogs.Errors().isEmpty());
+  EXPECT_EQ(PatientRows(), (QStringList{u"患者名|生年月日|"_s, u"患者Ａ|S45.01.01|1"_s,
+                                        u"患者Ｃ|H02.03.04|3"_s}));
+  EXPECT_EQ(Text(u"Label36"_s), u"2件"_s);
+}
+
 TEST_F(ChecksWindowTest, TextSearchByButtonAndByEnter) {
   OpenCheckPage();
   auto* edit = Control<QLineEdit>(u"Edit3"_s);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "PlainRules.h"
+#include "QueryRows.h"
 #include "checks/CommentRules.h"
 #include "checks/Detail.h"
 #include "checks/Queries.h"
@@ -57,7 +58,7 @@ tables::StringTable Receipts(const std::vector<Receipt>& receipts, int columns =
 
 std::vector<int> Query(const tables::StringTable& receipts) {
   checks::CommentRules rules(Relations());
-  return checks::CheckRequiredComments(receipts, rules);
+  return query_rows::CheckRequiredComments(receipts, rules);
 }
 
 QString S(const char16_t* text) { return QString::fromUtf16(text); }

@@ -68,6 +68,23 @@ TEST(StringTable, ResetAfterAQueryLeavesOnlyEmptyCells) {
     for (int c = 0; c < t.ColCount(); ++c) ASSERT_EQ(t.Cell(c, r), QString()) << c << "," << r;
 }
 
+// A table refilled in its own room reads as a new table: every cell empty, the counts as set,
+// texts written after it its own.
+TEST(StringTable, ResetKeepingRoomIsAFreshTable) {
+  StringTable t = Filled(3, 50);
+  t.ResetKeepingRoom(2, 3);
+  EXPECT_EQ(Rows(t), (std::vector<QStringList>{L({"", ""}), L({"", ""}), L({"", ""})}));
+  t.SetRowCount(60);
+  for (int r = 0; r < t.RowCount(); ++r)
+    for (int c = 0; c < t.ColCount(); ++c) ASSERT_EQ(t.Cell(c, r), QString()) << c << "," << r;
+  t.SetCell(1, 59, U("山田"));
+  t.SetCell(0, 0, U("甲"));
+  EXPECT_EQ(t.Row(59), L({"", "山田"}));
+  EXPECT_EQ(t.Row(0), L({"甲", ""}));
+  t.ResetKeepingRoom(0, 0);
+  EXPECT_EQ(Rows(t), std::vector<QStringList>{L({""})});
+}
+
 TEST(StringTable, ResetKeepsCellsBeforeTheFirstRowAndColumn) {
   StringTable t = Filled(3, 3);
   t.Reset(1, 1, 3, 4);

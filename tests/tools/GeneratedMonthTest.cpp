@@ -3,6 +3,7 @@
 
 #include "Generator.h"
 #include "PlainRules.h"
+#include "QueryRows.h"
 #include "checks/CommentRules.h"
 #include "checks/Queries.h"
 #include "claims/Assembly.h"
@@ -98,27 +99,27 @@ TEST_P(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
       codes + QStringList{U("411010000"), U("451010000"), U("4310"), U("05:4")};
   for (const tables::StringTable* t : {&table, &restored}) {
     for (const QStringList& ticked : {codes, more, codes.mid(0, 2)}) {
-      const std::vector<int> extracted = checks::ExtractByAddition(*t, ticked);
+      const std::vector<int> extracted = query_rows::ExtractByAddition(*t, ticked);
       EXPECT_EQ(extracted, oracle::ExtractByAddition(*t, ticked));
       EXPECT_FALSE(extracted.empty());
-      const std::vector<int> failing = checks::CheckSummaries(*t, ticked, keywordList);
+      const std::vector<int> failing = query_rows::CheckSummaries(*t, ticked, keywordList);
       EXPECT_EQ(failing, oracle::CheckSummaries(*t, ticked, keywordList));
       EXPECT_FALSE(failing.empty());
       EXPECT_LT(failing.size(), extracted.size());
     }
     for (const QString& search : {U("一包化"), U("粉 砕"), U("残薬")}) {
-      EXPECT_EQ(checks::SearchSummaries(*t, search), oracle::SearchSummaries(*t, search))
+      EXPECT_EQ(query_rows::SearchSummaries(*t, search), oracle::SearchSummaries(*t, search))
           << search.toStdString();
     }
-    EXPECT_FALSE(checks::SearchSummaries(*t, U("一包化")).empty());
+    EXPECT_FALSE(query_rows::SearchSummaries(*t, U("一包化")).empty());
     // The required comments: some receipts miss one, most do not.
     checks::CommentRules rules(relations.table);
-    const std::vector<int> missing = checks::CheckRequiredComments(*t, rules);
+    const std::vector<int> missing = query_rows::CheckRequiredComments(*t, rules);
     EXPECT_EQ(missing, oracle::CheckRequiredComments(*t, relations.table));
     EXPECT_GT(missing.size(), 10u);
     EXPECT_LT(missing.size(), 600u);
     // A comment recorded by its code alone is found by its text.
-    EXPECT_FALSE(checks::SearchSummaries(*t, U("処方箋受付時刻（時間外加算）")).empty());
+    EXPECT_FALSE(query_rows::SearchSummaries(*t, U("処方箋受付時刻（時間外加算）")).empty());
   }
 
   // The acts whose place today's layout moved are found where it puts them: 調剤管理料 in
@@ -131,10 +132,10 @@ TEST_P(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
     const QString code = CodeOf(folder, name);
     ASSERT_EQ(code.size(), 9);
     if (olderLayout && name == U("時間外加算（調剤管理料）")) {
-      EXPECT_TRUE(checks::ExtractByAddition(table, {code}).empty());
+      EXPECT_TRUE(query_rows::ExtractByAddition(table, {code}).empty());
       continue;
     }
-    const std::vector<int> rows = checks::ExtractByAddition(table, {code});
+    const std::vector<int> rows = query_rows::ExtractByAddition(table, {code});
     ASSERT_FALSE(rows.empty());
     for (int row : rows) EXPECT_TRUE(table.Cell(column, row).contains(code)) << row;
   }
