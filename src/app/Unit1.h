@@ -153,6 +153,14 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   bool shown_ = false;
   // When a progress bar was last repainted.
   QElapsedTimer progressClock_;
+  // The bar last given a position, its count, that position and the next step worth a look.
+  struct ProgressSteps {
+    QProgressBar* bar = nullptr;
+    int maximum = 0;
+    int last = 0;
+    int next = 0;
+  };
+  ProgressSteps progressSteps_;
   // The program is ending: the windows close without another question or save.
   bool leaving_ = false;
   // A first run: the first-run message waits for the window to be painted.

@@ -108,8 +108,18 @@ void TForm1::UpdateProgress(QProgressBar* bar, int position) {
   // About a hundred steps at most, and at most one repaint in 50 ms: each repaint costs more
   // than a receipt. The start and the end always show.
   constexpr qint64 kRepaintEveryMs = 50;
-  const int step = std::max(1, bar->maximum() / 100);
-  const bool edge = position == 0 || position == bar->maximum();
+  const int maximum = bar->maximum();
+  const bool edge = position == 0 || position == maximum;
+  // The passes report every row: a position short of the next step of the same count goes by
+  // at a comparison.
+  ProgressSteps& steps = progressSteps_;
+  if (!edge && bar == steps.bar && maximum == steps.maximum && position > steps.last &&
+      position < steps.next) {
+    steps.last = position;
+    return;
+  }
+  const int step = std::max(1, maximum / 100);
+  steps = {bar, maximum, position, (position / step + 1) * step};
   if (!edge && (position % step != 0 ||
                 (progressClock_.isValid() && progressClock_.elapsed() < kRepaintEveryMs)))
     return;

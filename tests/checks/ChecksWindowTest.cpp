@@ -360,6 +360,8 @@ TEST_F(ChecksWindowTest, TheProgressBarRepaintsAtMostEvery50Milliseconds) {
   TickByUser(0);
   auto* bar = Control<QProgressBar>(u"ProgressBar1"_s);
   PaintCounter counter(bar);
+  QList<int> shown;
+  QObject::connect(bar, &QProgressBar::valueChanged, bar, [&shown](int value) { shown << value; });
   QElapsedTimer clock;
   clock.start();
   Button(u"Button9"_s)->click();
@@ -368,6 +370,23 @@ TEST_F(ChecksWindowTest, TheProgressBarRepaintsAtMostEvery50Milliseconds) {
   // The first step, one repaint in each 50 ms, and the end (set back to 0 twice).
   EXPECT_LE(counter.paints, 4 + elapsed / 50) << elapsed << " ms";
   EXPECT_EQ(bar->value(), 0);
+  // Only whole steps of a hundredth of the count show, in order, then 0.
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_EQ(shown.back(), 0);
+  for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+    EXPECT_EQ(shown[i] % ((rows + 1) / 100), 0) << shown[i];
+    if (i > 0) {
+      EXPECT_GT(shown[i], shown[i - 1]);
+    }
+  }
+
+  // A second query on the same count starts from its first steps again.
+  shown.clear();
+  QTest::qWait(60);
+  Button(u"Button9"_s)->click();
+  ASSERT_GE(shown.size(), 2);
+  EXPECT_EQ(shown.front(), (rows + 1) / 100);
+  EXPECT_EQ(shown.back(), 0);
 }
 
 TEST_F(ChecksWindowTest, SummaryCheckListsReceiptsWhoseSummaryLacksTheKeyword) {
