@@ -41,7 +41,9 @@ bool CommentFilesMissing(TForm1& form) {
 
 // The patient list holds no result: no row to pick.
 void EmptyPatientList(TForm1& form) {
-  form.ResetTable(TForm1::kPatientList, 0, 0, 2, 2);
+  // The blank two columns; the list's room stays for the next query.
+  form.SG[TForm1::kPatientList].ResetKeepingRoom(2, 2);
+  form.Grid(TForm1::kPatientList)->Sync();
   form.StringGrid7->ClearCurrent();
 }
 
