@@ -362,6 +362,8 @@ TEST_F(ChecksWindowTest, TheProgressBarRepaintsAtMostEvery50Milliseconds) {
   PaintCounter counter(bar);
   QList<int> shown;
   QObject::connect(bar, &QProgressBar::valueChanged, bar, [&shown](int value) { shown << value; });
+  // The completion's last repaint is more than 50 ms ago: the first step shows.
+  QTest::qWait(60);
   QElapsedTimer clock;
   clock.start();
   Button(u"Button9"_s)->click();
@@ -371,7 +373,8 @@ TEST_F(ChecksWindowTest, TheProgressBarRepaintsAtMostEvery50Milliseconds) {
   EXPECT_LE(counter.paints, 4 + elapsed / 50) << elapsed << " ms";
   EXPECT_EQ(bar->value(), 0);
   // Only whole steps of a hundredth of the count show, in order, then 0.
-  ASSERT_FALSE(shown.isEmpty());
+  ASSERT_GE(shown.size(), 2);
+  EXPECT_EQ(shown.front(), (rows + 1) / 100);
   EXPECT_EQ(shown.back(), 0);
   for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
     EXPECT_EQ(shown[i] % ((rows + 1) / 100), 0) << shown[i];
