@@ -21,8 +21,9 @@ using Found = std::function<void(int)>;
 
 // Each query looks at the receipt rows from row 1 on, once each, hands each matching row to
 // found, in ascending order and once, and returns how many it found. A text contains another
-// when it occurs as an exact, case-sensitive run; an empty text is never contained. A receipt's addition text is its cells
-// 6 to 11 joined with "/"; its summary text is cell 12 without any U+0020.
+// when it occurs as an exact, case-sensitive run; an empty text is never contained. A
+// receipt's addition text is its cells 6 to 11 joined with "/"; its summary text is cell 12
+// without any U+0020.
 
 // Receipts whose addition text contains at least one of the codes.
 int ExtractByAddition(const tables::StringTable& receipts, const QStringList& codes,

@@ -43,8 +43,9 @@ inline std::vector<int> CheckRequiredComments(const tables::StringTable& receipt
 
 inline std::vector<int> SearchSummaries(const tables::StringTable& receipts,
                                         const QString& searchText) {
-  return Collect(
-      [&](const checks::Found& found) { return checks::SearchSummaries(receipts, searchText, found); });
+  return Collect([&](const checks::Found& found) {
+    return checks::SearchSummaries(receipts, searchText, found);
+  });
 }
 
 }  // namespace query_rows
