@@ -1,25 +1,17 @@
 #include "checks/CommentRules.h"
 
 #include "master/CommentFiles.h"
+#include "store/TextHelpers.h"
 #include "tables/CommaText.h"
 
 namespace checks {
 
 namespace {
 
-// The number of the digits, or -1 when the text holds anything else.
-int Number(QStringView digits) {
-  if (digits.isEmpty()) return -1;
-  int value = 0;
-  for (QChar c : digits) {
-    if (c < u'0' || c > u'9') return -1;
-    value = value * 10 + (c.unicode() - u'0');
-  }
-  return value;
-}
+using store::DigitsValue;
 
 // YYYYMM of a date YYYYMMDD (99999999, in force, gives 999999).
-int MonthOfDate(QStringView date) { return date.size() == 8 ? Number(date.first(6)) : -1; }
+int MonthOfDate(QStringView date) { return date.size() == 8 ? DigitsValue(date.first(6)) : -1; }
 
 }  // namespace
 
@@ -33,18 +25,18 @@ int DispensingMonth(QStringView text) {
     kept[size++] = c.unicode();
   }
   const QStringView digits(kept, size);
-  if (Number(digits) < 0) return -1;
+  if (DigitsValue(digits) < 0) return -1;
   int year = -1;
   int month = -1;
   if (digits.size() == 6) {
-    year = Number(digits.first(4));
-    month = Number(digits.sliced(4));
+    year = DigitsValue(digits.first(4));
+    month = DigitsValue(digits.sliced(4));
   } else if (digits.size() == 5) {
     // The era digit: 5 令和 (year 1 is 2019), 4 平成 (year 1 is 1989).
-    const int inEra = Number(digits.sliced(1, 2));
+    const int inEra = DigitsValue(digits.sliced(1, 2));
     if (digits[0] == u'5') year = 2018 + inEra;
     if (digits[0] == u'4') year = 1988 + inEra;
-    month = Number(digits.sliced(3));
+    month = DigitsValue(digits.sliced(3));
   }
   if (year < 0 || month < 1 || month > 12) return -1;
   return year * 100 + month;
@@ -98,21 +90,15 @@ CommentRules::Month& CommentRules::Build(int month) {
   return built;
 }
 
-const std::vector<CommentGroup>& CommentRules::Groups(int month) {
+CommentRules::Month& CommentRules::For(int month) {
   const auto found = months_.find(month);
-  return (found != months_.end() ? found->second : Build(month)).groups;
+  return found != months_.end() ? found->second : Build(month);
 }
+
+const std::vector<CommentGroup>& CommentRules::Groups(int month) { return For(month).groups; }
 
 const std::vector<std::vector<int>>& CommentRules::GroupsByAct(int month) {
-  const auto found = months_.find(month);
-  return (found != months_.end() ? found->second : Build(month)).byAct;
-}
-
-const std::vector<int>& CommentRules::GroupsOf(int month, const QString& act) {
-  const auto index = actIndex_.constFind(act);
-  if (index == actIndex_.cend()) return none_;
-  const auto found = months_.find(month);
-  return (found != months_.end() ? found->second : Build(month)).byAct[size_t(*index)];
+  return For(month).byAct;
 }
 
 }  // namespace checks

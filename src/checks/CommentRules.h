@@ -37,16 +37,13 @@ class CommentRules {
   // Lines recorded when an act was not claimed (非算定理由 1) take no part.
   explicit CommentRules(const tables::StringTable& relations);
 
-  bool IsEmpty() const { return lines_.empty(); }
   // The acts that any line names, each once, in order of their first line.
   const QStringList& Acts() const { return acts_; }
   // The groups in force in a month (a line counts when its month of change to its month of
   // abolition, both included, contains the month), in order of their first line; for a month
   // of -1, none.
   const std::vector<CommentGroup>& Groups(int month);
-  // Indexes into Groups(month) of the groups of an act.
-  const std::vector<int>& GroupsOf(int month, const QString& act);
-  // The same for every act, by its index in Acts().
+  // Indexes into Groups(month) of the groups of each act, by its index in Acts().
   const std::vector<std::vector<int>>& GroupsByAct(int month);
 
  private:
@@ -60,13 +57,14 @@ class CommentRules {
     std::vector<CommentGroup> groups;
     std::vector<std::vector<int>> byAct;  // by index into acts_
   };
+  // The month's groups, built when first asked for.
+  Month& For(int month);
   Month& Build(int month);
 
   std::vector<Line> lines_;
   QStringList acts_;
   QHash<QString, int> actIndex_;
   std::unordered_map<int, Month> months_;
-  const std::vector<int> none_;
 };
 
 }  // namespace checks

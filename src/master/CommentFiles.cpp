@@ -34,10 +34,7 @@ constexpr int kRelationNotClaimed = 14;
 constexpr int kRelationValues = kRelationNotClaimed + 1;
 
 bool Digits(QStringView text, qsizetype count) {
-  if (text.size() != count) return false;
-  for (QChar c : text)
-    if (c < u'0' || c > u'9') return false;
-  return true;
+  return text.size() == count && store::DigitsValue(text) >= 0;
 }
 
 // An empty value comes out of the field split as one space.

@@ -21,20 +21,17 @@ bool IsBlank(QStringView text) {
   return true;
 }
 
-namespace {
-
-bool AllAsciiDigits(QStringView text) {
-  for (const QChar c : text)
-    if (c < u'0' || c > u'9') return false;
-  return true;
-}
-
-// The value of a text of ASCII digits, eight at most.
 int DigitsValue(QStringView digits) {
+  if (digits.isEmpty() || digits.size() > 9) return -1;
   int value = 0;
-  for (const QChar c : digits) value = value * 10 + (c.unicode() - u'0');
+  for (const QChar c : digits) {
+    if (c < u'0' || c > u'9') return -1;
+    value = value * 10 + (c.unicode() - u'0');
+  }
   return value;
 }
+
+namespace {
 
 struct Era {
   int firstDay;   // yyyymmdd of the era's first day
@@ -64,8 +61,7 @@ QStringView FormatBirthDate(QStringView date, BirthDateBuffer& buffer) {
 
   // A Western date YYYYMMDD is shown in the letter form of its era: a year of two digits at
   // least, four at most (the date has eight digits).
-  if (date.size() == 8 && AllAsciiDigits(date)) {
-    const int day = DigitsValue(date);
+  if (const int day = date.size() == 8 ? DigitsValue(date) : -1; day >= 0) {
     for (const Era& era : kEras) {
       if (day < era.firstDay) continue;
       const int year = day / 10000 - era.firstYear + 1;

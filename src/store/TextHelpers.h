@@ -35,4 +35,8 @@ QString FileStamp();
 // Parses a whole decimal number (optional sign, digits only). Throws ConversionError.
 int ToInt(QStringView text);
 
+// The value of a text of one to nine ASCII digits; -1 for an empty or longer text, or one with
+// any other character.
+int DigitsValue(QStringView digits);
+
 }  // namespace store
