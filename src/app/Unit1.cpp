@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "app/Links.h"
+#include "claims/Assembly.h"
 #include "memo/Unit2.h"
 #include "store/IniFile.h"
 #include "store/LoadedData.h"
@@ -56,6 +57,8 @@ TForm1::TForm1(const QString& programFolder, const QString& helpFile, QWidget* p
   ProgramFolder = store::WithTrailingSeparator(programFolder);
   HelpFile = helpFile.isEmpty() ? store::HelpFilePath(ProgramFolder) : helpFile;
   for (int i = 0; i < static_cast<int>(SG.size()); ++i) Grid(i)->SetTable(&SG[i]);
+  // The queries read the receipts' fee columns alone, row after row: their texts lie together.
+  SG[kReceipts].SetColumnsApart(claims::kFirstFeeColumn, claims::kLastFeeColumn);
   Report([this] {
     store::EnsureFilesFolder(ProgramFolder);
     store::EnsureWorkFolder(ProgramFolder);

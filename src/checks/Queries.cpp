@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "checks/CommentRules.h"
+#include "claims/Assembly.h"
 #include "store/GroupDict.h"
 #include "store/TextHelpers.h"
 #include "tables/CommaText.h"
@@ -16,8 +17,8 @@ namespace {
 
 constexpr int kNameCol = 2;
 constexpr int kBirthCol = 3;
-constexpr int kFirstCodeCol = 6;
-constexpr int kLastCodeCol = 11;
+constexpr int kFirstCodeCol = claims::kFirstFeeColumn;
+constexpr int kLastCodeCol = claims::kLastFeeColumn;
 constexpr int kMonthCol = 1;
 constexpr int kSummaryCol = 12;
 constexpr int kCommentCodeCol = 13;

@@ -127,78 +127,99 @@ QStringView StringTable::Cell(int col, int row) const {
   if (!Inside(col, row)) return {};
   const Span& span = spans_[qsizetype(row) * cols_ + col];
   if (span.size == 0) return {};
-  return QStringView(text_.Data() + span.start, span.size);
+  return QStringView(texts_[TextOf(col)].chars.Data() + span.start, span.size);
 }
 
-void StringTable::Drop(Span& span) {
-  unused_ += span.size;
+void StringTable::Drop(Span& span, int col) {
+  texts_[TextOf(col)].unused += span.size;
   span = Span{};
 }
 
 void StringTable::TakeAppended(int col, int row, qsizetype start) {
   Span& span = SpanAt(col, row);
-  Drop(span);
-  const qsizetype size = text_.Size() - start;
+  Drop(span, col);
+  Text& text = texts_[TextOf(col)];
+  const qsizetype size = text.chars.Size() - start;
   if (size > 0) {
-    if (text_.Size() > qsizetype(std::numeric_limits<quint32>::max())) {
-      text_.SetSize(start);
-      throw std::length_error("a string table holds at most 2^32 - 1 characters");
+    if (text.chars.Size() > qsizetype(std::numeric_limits<quint32>::max())) {
+      text.chars.SetSize(start);
+      throw std::length_error("a string table holds at most 2^32 - 1 characters in a text");
     }
     span = Span{quint32(start), quint32(size)};
   }
-  if (unused_ >= kCompactFrom && unused_ * 2 > text_.Size()) Compact();
+  if (text.unused >= kCompactFrom && text.unused * 2 > text.chars.Size())
+    Rewrite(apartFirst_, apartCount_);
 }
 
 void StringTable::SetCell(int col, int row, QStringView text) {
   if (!Inside(col, row)) return;
-  const qsizetype start = text_.Size();
+  Block<char16_t>& chars = texts_[TextOf(col)].chars;
+  const qsizetype start = chars.Size();
   // The text may lie in this table's own text, which making room may move.
   const char16_t* from = text.utf16();
-  const bool own = !text.isEmpty() && from >= text_.Data() && from < text_.Data() + start;
-  const qsizetype offset = own ? from - text_.Data() : 0;
-  char16_t* to = text_.MakeRoom(text.size());
-  if (own) from = text_.Data() + offset;
+  const bool own = !text.isEmpty() && from >= chars.Data() && from < chars.Data() + start;
+  const qsizetype offset = own ? from - chars.Data() : 0;
+  char16_t* to = chars.MakeRoom(text.size());
+  if (own) from = chars.Data() + offset;
   if (!text.isEmpty()) std::memcpy(to, from, size_t(text.size()) * sizeof(char16_t));
-  text_.SetSize(start + text.size());
+  chars.SetSize(start + text.size());
   TakeAppended(col, row, start);
 }
 
 void StringTable::SetCellFromCp932(int col, int row, QByteArrayView bytes, qsizetype maxChars) {
   if (!Inside(col, row)) return;
-  const qsizetype start = text_.Size();
+  Block<char16_t>& chars = texts_[TextOf(col)].chars;
+  const qsizetype start = chars.Size();
   // Decoding never gives more characters than bytes.
-  char16_t* to = text_.MakeRoom(bytes.size());
+  char16_t* to = chars.MakeRoom(bytes.size());
   qsizetype size = cp932::DecodeTo(bytes.data(), bytes.size(), to) - to;
   if (maxChars >= 0) size = std::min(size, maxChars);
-  text_.SetSize(start + size);
+  chars.SetSize(start + size);
   TakeAppended(col, row, start);
 }
 
 void StringTable::Reserve(qsizetype chars, qsizetype rows) {
-  text_.Reserve(chars);
+  // Room not written is never touched: each text may take all the characters.
+  texts_[0].chars.Reserve(chars);
+  if (apartCount_ > 0) texts_[1].chars.Reserve(chars);
   spans_.Reserve(rows * cols_);
 }
 
-void StringTable::Compact() {
-  Block<char16_t> text;
-  text.Reserve(text_.Size() - unused_);
+void StringTable::SetColumnsApart(int first, int last) {
+  first = std::max(0, first);
+  const int count = std::max(0, last - first + 1);
+  if (first == apartFirst_ && count == apartCount_) return;
+  const int oldFirst = std::exchange(apartFirst_, first);
+  const int oldCount = std::exchange(apartCount_, count);
+  Rewrite(oldFirst, oldCount);
+}
+
+void StringTable::Rewrite(int fromFirst, int fromCount) {
+  const auto textOf = [](int col, int first, int count) {
+    return unsigned(col - first) < unsigned(count) ? 1 : 0;
+  };
+  Text texts[2];
+  for (int t = 0; t < 2; ++t) texts[t].chars.Reserve(texts_[t].chars.Size() - texts_[t].unused);
   for (qsizetype i = 0; i < spans_.Size(); ++i) {
     Span& span = spans_[i];
     if (span.size == 0) continue;
-    const qsizetype start = text.Size();
-    std::memcpy(text.MakeRoom(span.size), text_.Data() + span.start, size_t(span.size) * 2);
-    text.SetSize(start + span.size);
+    const int col = int(i % cols_);
+    const Block<char16_t>& from = texts_[textOf(col, fromFirst, fromCount)].chars;
+    Block<char16_t>& to = texts[TextOf(col)].chars;
+    const qsizetype start = to.Size();
+    std::memcpy(to.MakeRoom(span.size), from.Data() + span.start, size_t(span.size) * 2);
+    to.SetSize(start + span.size);
     span.start = quint32(start);
   }
-  text_ = std::move(text);
-  unused_ = 0;
+  for (int t = 0; t < 2; ++t) texts_[t] = std::move(texts[t]);
 }
 
 void StringTable::Reshape(int cols, int rows) {
   cols = std::max(1, cols);
   rows = std::max(1, rows);
   if (cols == cols_) {
-    for (qsizetype i = qsizetype(rows) * cols; i < spans_.Size(); ++i) Drop(spans_[i]);
+    for (qsizetype i = qsizetype(rows) * cols; i < spans_.Size(); ++i)
+      Drop(spans_[i], int(i % cols));
     spans_.Resize(qsizetype(rows) * cols, Span{});
     rows_ = rows;
     return;
@@ -211,7 +232,7 @@ void StringTable::Reshape(int cols, int rows) {
       if (r < rows && c < cols)
         spans[qsizetype(r) * cols + c] = old;
       else
-        Drop(old);
+        Drop(old, c);
     }
   }
   spans_ = std::move(spans);
@@ -225,7 +246,7 @@ void StringTable::SetColCount(int cols) { Reshape(cols, rows_); }
 
 void StringTable::ClearRow(int row) {
   if (row < 0 || row >= rows_) return;
-  for (int c = 0; c < cols_; ++c) Drop(SpanAt(c, row));
+  for (int c = 0; c < cols_; ++c) Drop(SpanAt(c, row), c);
 }
 
 void StringTable::AppendToRow(int row, QStringView text) {
@@ -267,24 +288,25 @@ int StringTable::FindInColumn(int col, QStringView text) const {
 void StringTable::Reset(int firstCol, int firstRow, int cols, int rows) {
   if (firstCol <= 0 && firstRow <= 0) {
     // The usual call: nothing is kept.
-    text_.Clear();
+    for (Text& text : texts_) text = Text{};
     spans_.Clear();
-    unused_ = 0;
     cols_ = std::max(1, cols);
     rows_ = std::max(1, rows);
     spans_.Resize(qsizetype(rows_) * cols_, Span{});
     return;
   }
   for (int r = std::max(0, firstRow); r < rows_; ++r)
-    for (int c = std::max(0, firstCol); c < cols_; ++c) Drop(SpanAt(c, r));
+    for (int c = std::max(0, firstCol); c < cols_; ++c) Drop(SpanAt(c, r), c);
   SetRowCount(rows);
   SetColCount(cols);
 }
 
 void StringTable::ResetKeepingRoom(int cols, int rows) {
-  text_.SetSize(0);
+  for (Text& text : texts_) {
+    text.chars.SetSize(0);
+    text.unused = 0;
+  }
   spans_.SetSize(0);
-  unused_ = 0;
   cols_ = std::max(1, cols);
   rows_ = std::max(1, rows);
   spans_.Resize(qsizetype(rows_) * cols_, Span{});

@@ -15,16 +15,18 @@ namespace tables {
 //
 // The texts of all cells lie in one UTF-16 buffer, each cell a place in it: a table of a
 // hundred thousand rows is a few allocations, and rows filled in order lie in order for the
-// passes that read them. A cell is read as a view, valid until the table next changes; a
-// caller that keeps a text makes its own QString of it, which shares nothing with the table.
+// passes that read them. A range of columns may be kept apart, in a second buffer: the texts
+// of those columns then lie one after another for all rows, for a pass that reads them alone.
+// A cell is read as a view, valid until the table next changes; a caller that keeps a text
+// makes its own QString of it, which shares nothing with the table.
 class StringTable {
  public:
   StringTable();
 
   int RowCount() const { return rows_; }
   int ColCount() const { return cols_; }
-  void SetRowCount(int rows);   // below 1 becomes 1
-  void SetColCount(int cols);   // below 1 becomes 1
+  void SetRowCount(int rows);  // below 1 becomes 1
+  void SetColCount(int cols);  // below 1 becomes 1
 
   QStringView Cell(int col, int row) const;
   // Writes a cell; a cell outside the counts is ignored. The text may be a cell of this table.
@@ -34,6 +36,10 @@ class StringTable {
   // Makes room for about this many characters of text and rows, for a table about to be
   // filled (or grown row by row).
   void Reserve(qsizetype chars, qsizetype rows = 0);
+  // Keeps the texts of the columns from first to last in the second buffer (none when last is
+  // below first); the cells keep their texts. The range stays through every change of the
+  // table, resets and loads included.
+  void SetColumnsApart(int first, int last);
 
   // Row list operations.
   void ClearRow(int row);
@@ -58,7 +64,7 @@ class StringTable {
   void ResetKeepingRoom(int cols, int rows);
 
  private:
-  // Where a cell's text lies in the buffer; a table holds at most 2^32 - 1 characters.
+  // Where a cell's text lies in its buffer; a buffer holds at most 2^32 - 1 characters.
   struct Span {
     quint32 start;
     quint32 size;
@@ -94,20 +100,30 @@ class StringTable {
     qsizetype capacity_ = 0;
   };
 
+  // One buffer of cell texts.
+  struct Text {
+    Block<char16_t> chars;
+    qsizetype unused = 0;  // characters no cell holds any more
+  };
+
   Span& SpanAt(int col, int row) { return spans_[qsizetype(row) * cols_ + col]; }
   bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < cols_ && row < rows_; }
-  // The cell now holds the characters appended to the text from start on.
+  // The buffer of the column's texts: 1 for the columns kept apart.
+  int TextOf(int col) const { return unsigned(col - apartFirst_) < unsigned(apartCount_) ? 1 : 0; }
+  // The cell now holds the characters appended to its column's text from start on.
   void TakeAppended(int col, int row, qsizetype start);
-  void Drop(Span& span);
+  void Drop(Span& span, int col);
   void Reshape(int cols, int rows);
-  // Rewrites the text with the live cells only, row after row.
-  void Compact();
+  // Rewrites the texts with the live cells only, row after row, each in the buffer of its
+  // column; the cells lie now in the buffers of the columns apart from fromFirst, fromCount.
+  void Rewrite(int fromFirst, int fromCount);
 
   int cols_ = 1;
   int rows_ = 1;
-  Block<char16_t> text_;
-  Block<Span> spans_;     // row-major, rows_ * cols_
-  qsizetype unused_ = 0;  // characters of the text no cell holds any more
+  Text texts_[2];
+  Block<Span> spans_;  // row-major, rows_ * cols_
+  int apartFirst_ = 0;
+  int apartCount_ = 0;
 };
 
 // LoadTable: the table is replaced by the file's contents. The first line gives row 0 by comma

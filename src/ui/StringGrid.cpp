@@ -1,5 +1,6 @@
 #include "ui/StringGrid.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace ui {
 
@@ -32,7 +34,10 @@ QString Pair(QChar a, QChar b) {
 //  - The sum of a text's advances, measured one character at a time, plus a sixteenth of the
 //    line height per character for kerning, bounds its width from above: kerning pairs are a
 //    few hundredths of an em, nearly all of them negative (names and dates in the window font
-//    measure exactly as the sum of their advances).
+//    measure exactly as the sum of their advances). The advances are kept in 64ths of a pixel,
+//    each rounded up, so that a bound is a sum of integers.
+// The widths of a font are kept for the program's run (see WidthsOf): a list refilled by every
+// query meets the same few hundred characters again, and each is measured only the first time.
 class TextWidths {
  public:
   explicit TextWidths(const QFont& font) : metrics_(font), exact_(font) {
@@ -68,13 +73,17 @@ class TextWidths {
 
   // A width the text cannot exceed, cheap to compute, or -1 when none holds for it.
   int Bound(QStringView text) {
-    qreal sum = 0;
+    qint64 sum = 0;
     for (const QChar c : text) {
-      // A tab stretches to its stop; a surrogate is not measured alone.
-      if (c.unicode() < 0x20 || c.isSurrogate()) return -1;
-      sum += Advance(c) + allowance_;
+      const qint32* page = pages_[c.unicode() >> 8].get();
+      qint32 units = page ? page[c.unicode() & 0xFF] : kUnmeasured;
+      if (units < 0) {
+        if (units == kUnmeasured) units = MeasureCharacter(c);
+        if (units == kUnbounded) return -1;
+      }
+      sum += units;
     }
-    return static_cast<int>(std::ceil(sum));
+    return static_cast<int>((sum + kUnits - 1) / kUnits);
   }
 
   // The exact width, measured once per distinct text.
@@ -82,11 +91,18 @@ class TextWidths {
     const auto found = widths_.constFind(text);
     if (found != widths_.cend()) return found.value();
     const int width = metrics_.horizontalAdvance(text);
+    // Texts met once in a while pile up over a long run: the store starts again when full.
+    if (widths_.size() >= kKeptWidths) widths_.clear();
     widths_.insert(text, width);
     return width;
   }
 
  private:
+  static constexpr qint64 kUnits = 64;       // to a pixel
+  static constexpr qint32 kUnmeasured = -2;  // a character not met yet
+  static constexpr qint32 kUnbounded = -1;   // a character no bound holds for
+  static constexpr qsizetype kKeptWidths = 1 << 16;
+
   // The character followed or preceded by any digit measures as with 0.
   bool KernsAlike(QChar c) {
     const auto known = neighbours_.constFind(c.unicode());
@@ -103,27 +119,47 @@ class TextWidths {
     return alike;
   }
 
-  // The advance of one character, measured once; kept in pages of 256 characters, each made
-  // when a character of it is first met.
-  qreal Advance(QChar c) {
-    std::unique_ptr<qreal[]>& page = pages_[c.unicode() >> 8];
+  // The advance of a character met for the first time, with the kerning allowance, in units
+  // rounded up; kept in pages of 256 characters, each made when a character of it is first met.
+  Q_NEVER_INLINE qint32 MeasureCharacter(QChar c) {
+    std::unique_ptr<qint32[]>& page = pages_[c.unicode() >> 8];
     if (!page) {
-      page = std::make_unique<qreal[]>(256);
-      std::fill_n(page.get(), 256, qreal(-1));
+      page = std::make_unique<qint32[]>(256);
+      std::fill_n(page.get(), 256, kUnmeasured);
     }
-    qreal& advance = page[c.unicode() & 0xFF];
-    if (advance < 0) advance = exact_.horizontalAdvance(c);
-    return advance;
+    qint32& units = page[c.unicode() & 0xFF];
+    // A tab stretches to its stop; a surrogate is not measured alone.
+    units =
+        c.unicode() < 0x20 || c.isSurrogate()
+            ? kUnbounded
+            : static_cast<qint32>(std::ceil((exact_.horizontalAdvance(c) + allowance_) * kUnits));
+    return units;
   }
 
   QFontMetrics metrics_;
   QFontMetricsF exact_;
   qreal allowance_ = 0;
   bool digitsAlike_ = true;
-  std::array<std::unique_ptr<qreal[]>, 256> pages_;
+  std::array<std::unique_ptr<qint32[]>, 256> pages_;
   QHash<char16_t, bool> neighbours_;
   QHash<QString, int> widths_;
 };
+
+// The widths of the font, kept for the program's run, one store per font (its key names its
+// family, size, weight and style).
+// The store goes with the application, before the fonts it holds.
+using FontWidths = QHash<QString, std::shared_ptr<TextWidths>>;
+FontWidths* fontWidths = nullptr;
+
+TextWidths& WidthsOf(const QFont& font) {
+  if (!fontWidths) {
+    fontWidths = new FontWidths;
+    qAddPostRoutine([] { delete std::exchange(fontWidths, nullptr); });
+  }
+  std::shared_ptr<TextWidths>& widths = (*fontWidths)[font.key()];
+  if (!widths) widths = std::make_shared<TextWidths>(font);
+  return *widths;
+}
 
 // The widest text of one column, found as its texts come.
 class ColumnFit {
@@ -193,11 +229,12 @@ class ColumnFit {
   static bool HasShape(QStringView text, const QString& shape) {
     const qsizetype n = text.size();
     if (shape.size() != n) return false;
-    const QChar* t = text.data();
-    const QChar* s = shape.constData();
-    for (qsizetype i = 0; i < n; ++i)
-      if (IsDigit(t[i]) ? s[i] != u'0' : s[i] != t[i]) return false;
-    return true;
+    const char16_t* t = text.utf16();
+    const char16_t* s = QStringView(shape).utf16();
+    // Compared whole, without a branch per character: a column's texts mostly share a shape.
+    bool differ = false;
+    for (qsizetype i = 0; i < n; ++i) differ |= IsDigit(t[i]) ? s[i] != u'0' : s[i] != t[i];
+    return !differ;
   }
 
   TextWidths& measure_;
@@ -205,8 +242,8 @@ class ColumnFit {
   const int col_;
   bool anyText_ = false;
   int widest_ = 0;
-  std::vector<std::pair<int, int>> waiting_;   // bound, row
-  std::vector<std::pair<QString, int>> recent_;   // shapes and widths, the last met first
+  std::vector<std::pair<int, int>> waiting_;     // bound, row
+  std::vector<std::pair<QString, int>> recent_;  // shapes and widths, the last met first
   QString shape_;
 };
 
@@ -357,7 +394,7 @@ void StringGrid::ApplyWidths() {
 
 void StringGrid::FitColumns(int minimum, int count) {
   if (!table_) return;
-  TextWidths measure(font());
+  TextWidths& measure = WidthsOf(font());
   const int cols = count < 0 ? table_->ColCount() : std::min(count, table_->ColCount());
   const int rows = table_->RowCount();
   std::vector<ColumnFit> fits;
@@ -368,8 +405,8 @@ void StringGrid::FitColumns(int minimum, int count) {
     for (int c = 0; c < cols; ++c) fits[size_t(c)].Add(table_->Cell(c, r), r);
   widths_.resize(table_->ColCount(), kDefaultColWidth);
   for (int c = 0; c < cols; ++c)
-    widths_[c] = fits[size_t(c)].AnyText() ? std::max(minimum, fits[size_t(c)].Widest() + 10)
-                                           : minimum;
+    widths_[c] =
+        fits[size_t(c)].AnyText() ? std::max(minimum, fits[size_t(c)].Widest() + 10) : minimum;
   Sync();
 }
 

@@ -37,8 +37,12 @@ TEST(FitColumnsTest, WidthsAreThoseOfTheWidestTexts) {
   const QStringList dates{u"生年月日"_s, u"S45.01.01"_s, u"H1.1.1"_s, u"11.11"_s,
                           u"T1"_s,       u"Y7"_s,        u"7."_s,     u"1A"_s,
                           u"L1"_s,       u"P4"_s,        u"7/7/7"_s,  u"r1r1"_s};
-  for (const QString& family : {u"DejaVu Serif"_s, u"DejaVu Sans"_s, u"Noto Serif CJK JP"_s,
-                                u"DejaVu Math TeX Gyre"_s, QString()}) {
+  // The widths of a font are kept from one fit to the next: fonts of one family at two sizes,
+  // and the window font, must each be measured as they are.
+  const std::pair<QString, int> fonts[] = {
+      {u"DejaVu Serif"_s, 13},      {u"DejaVu Sans"_s, 13},          {u"DejaVu Sans"_s, 22},
+      {u"Noto Serif CJK JP"_s, 13}, {u"DejaVu Math TeX Gyre"_s, 13}, {QString(), 0}};
+  for (const auto& [family, pixels] : fonts) {
     tables::StringTable table;
     table.Reset(0, 0, 4, 2001);
     for (int r = 0; r < 2001; ++r) {
@@ -51,7 +55,7 @@ TEST(FitColumnsTest, WidthsAreThoseOfTheWidestTexts) {
       ui::ApplyWindowFont(&grid, 12);
     } else {
       QFont font(family);
-      font.setPixelSize(13);
+      font.setPixelSize(pixels);
       grid.setFont(font);
     }
     grid.SetTable(&table);
@@ -59,7 +63,8 @@ TEST(FitColumnsTest, WidthsAreThoseOfTheWidestTexts) {
       grid.FitColumns(minimum);
       const std::vector<int> expected = MeasureEveryText(table, grid.font(), minimum);
       for (int c = 0; c < table.ColCount(); ++c)
-        EXPECT_EQ(grid.ColWidth(c), expected[c]) << family.toStdString() << " column " << c;
+        EXPECT_EQ(grid.ColWidth(c), expected[c])
+            << family.toStdString() << " " << pixels << " px, column " << c;
     }
     grid.SetTable(nullptr);
   }

@@ -18,8 +18,6 @@ using testing_support::TempProgramFolder;
 
 namespace {
 
-
-
 std::vector<QStringList> Rows(const StringTable& t) {
   std::vector<QStringList> rows;
   for (int r = 0; r < t.RowCount(); ++r) rows.push_back(t.Row(r));
@@ -33,6 +31,47 @@ StringTable Filled(int cols, int rows) {
     for (int c = 0; c < cols; ++c) t.SetCell(c, r, QStringLiteral("%1:%2").arg(c).arg(r));
   return t;
 }
+
+// Rewrites of the cells of a square corner of a table, with random texts and with the texts of
+// other cells (views of the table itself), each checked against plain strings.
+struct Rewrites {
+  StringTable& table;
+  int size;
+  quint32 seed;
+  std::vector<QString> model = std::vector<QString>(size_t(size * size));
+
+  quint32 Next(quint32 n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  }
+  QString& Model(int c, int r) { return model[size_t(r * size + c)]; }
+
+  void Run(int steps) {
+    for (int i = 0; i < steps; ++i) {
+      const int c = int(Next(quint32(size)));
+      const int r = int(Next(quint32(size)));
+      QString text = QString(int(Next(300)), QChar(u'あ' + Next(40)));
+      if (Next(5) == 0) {
+        const QStringView view =
+            Next(2) ? table.Cell(int(Next(quint32(size))), int(Next(quint32(size)))) : QStringView();
+        Model(c, r) = view.toString();
+        table.SetCell(c, r, view);
+      } else {
+        Model(c, r) = text;
+        table.SetCell(c, r, text);
+      }
+      ASSERT_EQ(table.Cell(c, r), Model(c, r)) << i;
+    }
+  }
+  void ForgetColumnsFrom(int col) {
+    for (int r = 0; r < size; ++r)
+      for (int c = col; c < size; ++c) Model(c, r).clear();
+  }
+  void Check() {
+    for (int r = 0; r < size; ++r)
+      for (int c = 0; c < size; ++c) EXPECT_EQ(table.Cell(c, r), Model(c, r)) << c << "," << r;
+  }
+};
 
 }  // namespace
 
@@ -210,11 +249,11 @@ TEST(LoadTable, OddLinesAnywhereGiveTheRowsOfThePlainRules) {
       QByteArray bytes = "No,\x8E\x81\x96\xBC,x\r\n";
       for (int i = 1; i <= 40; ++i) {
         if (i == at) bytes += odd;
-        bytes += "\"" + QByteArray::number(i) + "\",\"\x8E\x52\x93\x63 " + QByteArray::number(i * 7) +
-                 "\",\r\n";
+        bytes += "\"" + QByteArray::number(i) + "\",\"\x8E\x52\x93\x63 " +
+                 QByteArray::number(i * 7) + "\",\r\n";
       }
       if (at == 41) bytes += odd;
-      bytes += "end,\x82\xA0";   // no line end
+      bytes += "end,\x82\xA0";  // no line end
       folder.Write(QStringLiteral("big.dat"), bytes);
       StringTable t = Filled(4, 4);
       LoadTable(t, path);
@@ -224,7 +263,7 @@ TEST(LoadTable, OddLinesAnywhereGiveTheRowsOfThePlainRules) {
   // The plain rows themselves, read back as written.
   StringTable t;
   LoadTable(t, path);
-  EXPECT_EQ(t.Row(5), L({"5", "山田 35", ""}));   // a comma at the end adds no field
+  EXPECT_EQ(t.Row(5), L({"5", "山田 35", ""}));  // a comma at the end adds no field
   EXPECT_EQ(t.Row(t.RowCount() - 1), L({"end", "あ", ""}));
 }
 
@@ -256,24 +295,56 @@ TEST(StringTable, CellsAreViewsAndTakenTextsStandAlone) {
   // Many rewrites of a few cells, checked against plain strings after each.
   StringTable w;
   w.Reset(0, 0, 4, 4);
-  QString model[4][4];
-  quint32 seed = 7;
-  auto next = [&seed](quint32 n) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % n;
-  };
-  for (int i = 0; i < 20000; ++i) {
-    const int c = int(next(4));
-    const int r = int(next(4));
-    QString text = QString(int(next(300)), QChar(u'あ' + next(40)));
-    if (next(5) == 0)
-      text = (next(2) ? w.Cell(int(next(4)), int(next(4))) : QStringView()).toString();
-    w.SetCell(c, r, text);
-    model[r][c] = text;
-    ASSERT_EQ(w.Cell(c, r), model[r][c]) << i;
+  Rewrites rewrites{w, 4, 7};
+  rewrites.Run(20000);
+  rewrites.Check();
+}
+
+// Columns kept apart hold the same texts as any other: set on a filled table, moved, through
+// rewrites that read one buffer and write the other, compactions, changes of the column count,
+// resets, loads and saves. Their texts lie one after another for all rows.
+TEST(StringTable, ColumnsKeptApartHoldTheirTexts) {
+  StringTable t = Filled(5, 60);
+  const std::vector<QStringList> before = Rows(t);
+  for (const auto& [first, last] :
+       {std::pair{1, 2}, std::pair{3, 4}, std::pair{0, 0}, std::pair{2, 1}, std::pair{2, 9}}) {
+    t.SetColumnsApart(first, last);
+    ASSERT_EQ(Rows(t), before) << first << "-" << last;
   }
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(w.Cell(c, r), model[r][c]);
+
+  // Rewrites of a few cells, some set from cells of the other buffer, checked against plain
+  // strings; the columns apart change on the way, and so does the column count.
+  StringTable w;
+  w.Reset(0, 0, 5, 5);
+  w.SetColumnsApart(1, 2);
+  Rewrites rewrites{w, 5, 11};
+  for (int round = 0; round < 6; ++round) {
+    rewrites.Run(5000);
+    w.SetColumnsApart(int(rewrites.Next(5)), int(rewrites.Next(5)));
+    if (round == 3) {
+      w.SetColCount(3);
+      rewrites.ForgetColumnsFrom(3);
+      w.SetColCount(5);
+    }
+    rewrites.Check();
+  }
+
+  // The range stays through a reset and a load; the file is the same whichever way it is held.
+  TempProgramFolder folder;
+  const QString path = folder.PathOf(QStringLiteral("a.dat"));
+  SaveTable(t, 0, true, path);
+  StringTable apart;
+  apart.SetColumnsApart(1, 2);
+  apart.Reset(0, 0, 2, 2);
+  LoadTable(apart, path);
+  ASSERT_EQ(Rows(apart), before);
+  for (int r = 1; r + 1 < apart.RowCount(); ++r) {
+    EXPECT_EQ(apart.Cell(1, r).utf16() + apart.Cell(1, r).size(), apart.Cell(2, r).utf16()) << r;
+    EXPECT_EQ(apart.Cell(2, r).utf16() + apart.Cell(2, r).size(), apart.Cell(1, r + 1).utf16())
+        << r;
+  }
+  SaveTable(apart, 0, true, folder.PathOf(QStringLiteral("b.dat")));
+  EXPECT_EQ(folder.Read(QStringLiteral("b.dat")), folder.Read(QStringLiteral("a.dat")));
 }
 
 TEST(SaveTable, WritesQuotedCellsInCodePage932) {
