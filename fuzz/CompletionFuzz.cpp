@@ -119,10 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString path = fuzz::TempPath(QStringLiteral("RECEIPTY_read.dat"));
   fuzz::WriteFile(path, reinterpret_cast<const char*>(data), size);
 
-  // As the window completes, in the window's receipt table (its fee columns kept apart): count,
-  // reset, heading, one pass.
+  // As the window completes, in the window's receipt table (the columns its queries read kept
+  // apart): count, reset, heading, one pass.
   Built fast;
-  fast.table.SetColumnsApart(claims::kFirstFeeColumn, claims::kLastFeeColumn);
+  fast.table.SetColumnsApart(claims::kNameColumn, claims::kLastFeeColumn);
   const int receipts = claims::CountReceipts(path);
   fast.table.Reset(0, 0, claims::kReceiptColumns, receipts + 1);
   fast.table.SetRowCommaText(0, claims::ReceiptTableHeader());

@@ -15,8 +15,8 @@ namespace checks {
 
 namespace {
 
-constexpr int kNameCol = 2;
-constexpr int kBirthCol = 3;
+constexpr int kNameCol = claims::kNameColumn;
+constexpr int kBirthCol = claims::kBirthDateColumn;
 constexpr int kFirstCodeCol = claims::kFirstFeeColumn;
 constexpr int kLastCodeCol = claims::kLastFeeColumn;
 constexpr int kMonthCol = 1;

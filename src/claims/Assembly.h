@@ -13,6 +13,8 @@ namespace claims {
 // The receipt table's columns, and their header texts as comma text. A table of the columns
 // before the comment codes (kReceiptColumns - 1) is a month completed before they were kept.
 inline constexpr int kReceiptColumns = 14;
+inline constexpr int kNameColumn = 2;
+inline constexpr int kBirthDateColumn = 3;
 // The fee columns, 調剤料 to 調剤基本料加算: the day groups of codes that the queries read.
 inline constexpr int kFirstFeeColumn = 6;
 inline constexpr int kLastFeeColumn = 11;
