@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
@@ -145,9 +146,10 @@ class TextWidths {
   QHash<QString, int> widths_;
 };
 
-// The widths of the font, kept for the program's run, one store per font (its key names its
-// family, size, weight and style).
-// The store goes with the application, before the fonts it holds.
+// The widths of the font, kept for the program's run, one store per font: its key names its
+// family, size, weight and style, and its size in pixels on the screen is added, which a change
+// of the screen's resolution changes. The store goes with the application, before the fonts it
+// holds.
 using FontWidths = QHash<QString, std::shared_ptr<TextWidths>>;
 FontWidths* fontWidths = nullptr;
 
@@ -156,7 +158,8 @@ TextWidths& WidthsOf(const QFont& font) {
     fontWidths = new FontWidths;
     qAddPostRoutine([] { delete std::exchange(fontWidths, nullptr); });
   }
-  std::shared_ptr<TextWidths>& widths = (*fontWidths)[font.key()];
+  const QString key = font.key() + u'/' + QString::number(QFontInfo(font).pixelSize());
+  std::shared_ptr<TextWidths>& widths = (*fontWidths)[key];
   if (!widths) widths = std::make_shared<TextWidths>(font);
   return *widths;
 }
