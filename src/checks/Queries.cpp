@@ -20,8 +20,8 @@ constexpr int kBirthCol = claims::kBirthDateColumn;
 constexpr int kFirstCodeCol = claims::kFirstFeeColumn;
 constexpr int kLastCodeCol = claims::kLastFeeColumn;
 constexpr int kMonthCol = 1;
-constexpr int kSummaryCol = 12;
-constexpr int kCommentCodeCol = 13;
+constexpr int kSummaryCol = claims::kSummaryColumn;
+constexpr int kCommentCodeCol = claims::kCommentCodeColumn;
 
 // The separators of the day-group lists (":", ",", "|") and of the addition text ("/").
 bool IsSeparator(char16_t c) { return c == u':' || c == u',' || c == u'|' || c == u'/'; }
@@ -415,13 +415,6 @@ void PatientListWriter::Finish() {
   if (count_ == 0) return;
   patients_.SetRowCount(count_ + 1);
   if (error_) throw *error_;
-}
-
-void FillPatientList(tables::StringTable& patients, const tables::StringTable& receipts,
-                     const std::vector<int>& rows) {
-  PatientListWriter writer(patients, receipts);
-  for (int row : rows) writer.Add(row);
-  writer.Finish();
 }
 
 }  // namespace checks

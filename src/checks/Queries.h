@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "tables/AppError.h"
 #include "tables/StringTable.h"
@@ -67,10 +66,5 @@ class PatientListWriter {
   int count_ = 0;
   std::optional<tables::AppError> error_;
 };
-
-// The patient list of the given receipt rows, as the writer makes it; no rows leave the table
-// as it is.
-void FillPatientList(tables::StringTable& patients, const tables::StringTable& receipts,
-                     const std::vector<int>& rows);
 
 }  // namespace checks

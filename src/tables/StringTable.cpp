@@ -195,16 +195,13 @@ void StringTable::SetColumnsApart(int first, int last) {
 }
 
 void StringTable::Rewrite(int fromFirst, int fromCount) {
-  const auto textOf = [](int col, int first, int count) {
-    return unsigned(col - first) < unsigned(count) ? 1 : 0;
-  };
   Text texts[2];
   for (int t = 0; t < 2; ++t) texts[t].chars.Reserve(texts_[t].chars.Size() - texts_[t].unused);
   for (qsizetype i = 0; i < spans_.Size(); ++i) {
     Span& span = spans_[i];
     if (span.size == 0) continue;
     const int col = int(i % cols_);
-    const Block<char16_t>& from = texts_[textOf(col, fromFirst, fromCount)].chars;
+    const Block<char16_t>& from = texts_[TextOf(col, fromFirst, fromCount)].chars;
     Block<char16_t>& to = texts[TextOf(col)].chars;
     const qsizetype start = to.Size();
     std::memcpy(to.MakeRoom(span.size), from.Data() + span.start, size_t(span.size) * 2);

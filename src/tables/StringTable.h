@@ -108,8 +108,11 @@ class StringTable {
 
   Span& SpanAt(int col, int row) { return spans_[qsizetype(row) * cols_ + col]; }
   bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < cols_ && row < rows_; }
-  // The buffer of the column's texts: 1 for the columns kept apart.
-  int TextOf(int col) const { return unsigned(col - apartFirst_) < unsigned(apartCount_) ? 1 : 0; }
+  // The buffer of the column's texts: 1 for the columns kept apart (count of them from first).
+  static int TextOf(int col, int first, int count) {
+    return unsigned(col - first) < unsigned(count) ? 1 : 0;
+  }
+  int TextOf(int col) const { return TextOf(col, apartFirst_, apartCount_); }
   // The cell now holds the characters appended to its column's text from start on.
   void TakeAppended(int col, int row, qsizetype start);
   void Drop(Span& span, int col);

@@ -380,7 +380,7 @@ TEST(PatientListTest, OneRowPerReceiptWithLetterBirthDateAndHiddenRowNumber) {
   tables::StringTable patients;
   patients.Reset(0, 0, 2, 2);
   patients.SetCell(1, 1, u"old"_s);
-  checks::FillPatientList(patients, receipts, {1, 3});
+  query_rows::FillPatientList(patients, receipts, {1, 3});
   EXPECT_EQ(patients.ColCount(), 3);
   EXPECT_EQ(patients.RowCount(), 3);
   EXPECT_EQ(patients.Row(0), (QStringList{u"患者名"_s, u"生年月日"_s, QString()}));
@@ -388,14 +388,14 @@ TEST(PatientListTest, OneRowPerReceiptWithLetterBirthDateAndHiddenRowNumber) {
   EXPECT_EQ(patients.Row(2), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"3"_s}));
 
   // No rows: the list stays as it was.
-  checks::FillPatientList(patients, receipts, {});
+  query_rows::FillPatientList(patients, receipts, {});
   EXPECT_EQ(patients.RowCount(), 3);
   EXPECT_EQ(patients.Row(2), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"3"_s}));
 
   // A birth date that is not a date stops the fill with the conversion error.
   Receipt bad;
   bad.birth = u"X"_s;
-  EXPECT_THROW(checks::FillPatientList(patients, Receipts({bad}), {1}), tables::AppError);
+  EXPECT_THROW(query_rows::FillPatientList(patients, Receipts({bad}), {1}), tables::AppError);
 }
 
 TEST(PatientListTest, LongListsAndAFailureAnywhereInThem) {
@@ -424,10 +424,10 @@ TEST(PatientListTest, LongListsAndAFailureAnywhereInThem) {
     for (int k = 0; k < c.listed; ++k) rows.push_back(1 + 2 * k);
     tables::StringTable patients;
     if (c.failing == 0) {
-      checks::FillPatientList(patients, table, rows);
+      query_rows::FillPatientList(patients, table, rows);
     } else {
       // The rows before the failing one stay, and its name; none after it is filled.
-      EXPECT_THROW(checks::FillPatientList(patients, table, rows), tables::AppError);
+      EXPECT_THROW(query_rows::FillPatientList(patients, table, rows), tables::AppError);
     }
     ASSERT_EQ(patients.RowCount(), c.listed + 1);
     const int filled = c.failing > 0 ? c.failing - 1 : c.listed;

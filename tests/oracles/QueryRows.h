@@ -41,6 +41,15 @@ inline std::vector<int> CheckRequiredComments(const tables::StringTable& receipt
   });
 }
 
+// The patient list of the given receipt rows, as the writer makes it; no rows leave the table
+// as it is.
+inline void FillPatientList(tables::StringTable& patients, const tables::StringTable& receipts,
+                            const std::vector<int>& rows) {
+  checks::PatientListWriter writer(patients, receipts);
+  for (int row : rows) writer.Add(row);
+  writer.Finish();
+}
+
 inline std::vector<int> SearchSummaries(const tables::StringTable& receipts,
                                         const QString& searchText) {
   return Collect([&](const checks::Found& found) {
