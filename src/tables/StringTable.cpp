@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -26,26 +27,57 @@ constexpr qsizetype kCompactFrom = 4096;
 
 // A huge page. A big month's table is some 60 MB of fresh memory, and the first touch of each
 // 4 KiB page of it can cost as much as decoding the page (on a virtual machine above all): a
-// block of a huge page or more is laid out on whole huge pages, and the system is asked to
-// back it with them, which spares nearly all of those touches. Systems without the call keep
-// the block as it is.
+// block of a huge page or more is a mapping of its own, laid out on whole huge pages, and the
+// system is asked to back it with them, which spares nearly all of those touches. Taken from
+// the allocator's heap instead, such a block may share its huge pages with memory used before,
+// whose small pages keep the huge ones out. Systems without the calls take big blocks from the
+// heap as they are.
 constexpr size_t kHugePage = size_t(2) << 20;
 
-// A block of at least bytes; granted is what it holds.
-void* Allocate(size_t bytes, size_t& granted) {
-  if (bytes < kHugePage) {
-    granted = bytes;
-    void* block = std::malloc(bytes);
-    if (!block) throw std::bad_alloc();
-    return block;
-  }
-  granted = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-  void* block = nullptr;
-  if (posix_memalign(&block, kHugePage, granted) != 0) throw std::bad_alloc();
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  madvise(block, granted, MADV_HUGEPAGE);
-#endif
+constexpr bool kMapsBigBlocks = true;
+
+// The mapping of whole huge pages, from a mapping one huge page longer whose ends are given back.
+void* MapHugePages(size_t bytes) {
+  const size_t length = bytes + kHugePage;
+  void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  char* const start = static_cast<char*>(mapped);
+  const size_t skip = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+  char* const block = start + skip;
+  if (block > start) munmap(start, size_t(block - start));
+  char* const end = block + bytes;
+  if (end < start + length) munmap(end, size_t(start + length - end));
+  madvise(block, bytes, MADV_HUGEPAGE);
   return block;
+}
+
+void UnmapHugePages(void* block, size_t bytes) { munmap(block, bytes); }
+#else
+constexpr bool kMapsBigBlocks = false;
+void* MapHugePages(size_t) { throw std::bad_alloc(); }
+void UnmapHugePages(void*, size_t) {}
+#endif
+
+bool IsBig(size_t bytes) { return kMapsBigBlocks && bytes >= kHugePage; }
+
+// A block of at least bytes; granted is what it holds (and what Release is given back).
+void* Allocate(size_t bytes, size_t& granted) {
+  if (IsBig(bytes)) {
+    granted = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    return MapHugePages(granted);
+  }
+  granted = bytes;
+  void* block = std::malloc(bytes);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
+void Release(void* block, size_t granted) {
+  if (block && IsBig(granted))
+    UnmapHugePages(block, granted);
+  else
+    std::free(block);
 }
 
 }  // namespace
@@ -83,7 +115,7 @@ StringTable::Block<T>& StringTable::Block<T>::operator=(Block&& other) noexcept 
 
 template <typename T>
 StringTable::Block<T>::~Block() {
-  std::free(data_);
+  Release(data_, Bytes(capacity_));
 }
 
 template <typename T>
@@ -92,7 +124,7 @@ void StringTable::Block<T>::Reserve(qsizetype capacity) {
   size_t granted = 0;
   T* block = static_cast<T*>(Allocate(size_t(capacity) * sizeof(T), granted));
   if (size_ > 0) std::memcpy(block, data_, size_t(size_) * sizeof(T));
-  std::free(data_);
+  Release(data_, Bytes(capacity_));
   data_ = block;
   capacity_ = qsizetype(granted / sizeof(T));
 }
@@ -111,7 +143,7 @@ void StringTable::Block<T>::Resize(qsizetype size, const T& value) {
 
 template <typename T>
 void StringTable::Block<T>::Clear() {
-  std::free(std::exchange(data_, nullptr));
+  Release(std::exchange(data_, nullptr), Bytes(capacity_));
   size_ = 0;
   capacity_ = 0;
 }

@@ -70,7 +70,7 @@ class StringTable {
     quint32 size;
   };
   // Plain values one after another in one block of memory: the text of the cells, and their
-  // places. A big block is laid on huge pages (see StringTable.cpp).
+  // places. A big block is a mapping of its own, laid on huge pages (see StringTable.cpp).
   template <typename T>
   class Block {
    public:
@@ -95,6 +95,8 @@ class StringTable {
     void Clear();
 
    private:
+    static size_t Bytes(qsizetype count) { return size_t(count) * sizeof(T); }
+
     T* data_ = nullptr;
     qsizetype size_ = 0;
     qsizetype capacity_ = 0;

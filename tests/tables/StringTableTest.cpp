@@ -300,6 +300,50 @@ TEST(StringTable, CellsAreViewsAndTakenTextsStandAlone) {
   rewrites.Check();
 }
 
+// A table of some megabytes, whose blocks are mappings of their own: grown row by row past a
+// room reserved, copied, moved, refilled in its room and emptied, each cell read back.
+TEST(StringTable, BigTablesKeepTheirTextsThroughGrowthCopiesAndMoves) {
+  constexpr int kRows = 150000;
+  const auto text = [](int c, int r) -> QString {
+    return QString::number(r) + u"患者" + QChar(u'0' + c);
+  };
+  const auto holds = [&](const StringTable& t, int rows, int shift) {
+    if (t.RowCount() != rows || t.ColCount() != 3) return false;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < 3; ++c)
+        if (t.Cell(c, r) != text(c, r + shift)) return false;
+    return true;
+  };
+  StringTable t;
+  t.SetColumnsApart(1, 1);
+  t.Reset(0, 0, 3, 1);
+  t.Reserve(1000, 100);  // far too little: every block grows many times over
+  for (int r = 0; r < kRows; ++r) {
+    t.SetRowCount(r + 1);
+    for (int c = 0; c < 3; ++c) t.SetCell(c, r, text(c, r));
+  }
+  ASSERT_TRUE(holds(t, kRows, 0));
+
+  StringTable copy(t);
+  StringTable assigned;
+  assigned = t;
+  t.SetCell(0, 7, U("変更"));  // the copies own their texts
+  EXPECT_TRUE(holds(copy, kRows, 0));
+  EXPECT_TRUE(holds(assigned, kRows, 0));
+  StringTable moved(std::move(copy));
+  EXPECT_TRUE(holds(moved, kRows, 0));
+
+  // Refilled in its own room with other texts, then emptied.
+  moved.ResetKeepingRoom(3, kRows);
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < 3; ++c) moved.SetCell(c, r, text(c, r + 1));
+  EXPECT_TRUE(holds(moved, kRows, 1));
+  assigned = std::move(moved);
+  EXPECT_TRUE(holds(assigned, kRows, 1));
+  assigned.Reset(0, 0, 3, 2);
+  EXPECT_EQ(assigned.Row(1), L({"", "", ""}));
+}
+
 // Columns kept apart hold the same texts as any other: set on a filled table, moved, through
 // rewrites that read one buffer and write the other, compactions, changes of the column count,
 // resets, loads and saves. Their texts lie one after another for all rows.
