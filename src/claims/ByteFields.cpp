@@ -1,6 +1,8 @@
 #include "claims/ByteFields.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "store/TextHelpers.h"
@@ -26,7 +28,65 @@ const char* NextStop(const char* p, const char* end) {
   while (p < end && !kStops.stop[static_cast<unsigned char>(*p)]) ++p;
   return p;
 }
+
+// Eight bytes in a word, each marked by its high bit: the bytes equal to b, the bytes below b
+// (b up to 0x80). Both are exact for every byte; no carry crosses from one byte to the next.
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHigh = 0x8080808080808080u;
+constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
+uint64_t BytesEqual(uint64_t x, unsigned char b) {
+  const uint64_t y = x ^ (kOnes * b);
+  return ~(((y & kLow7) + kLow7) | y) & kHigh;
+}
+uint64_t BytesBelow(uint64_t x, unsigned char b) {
+  return ~(((x & kLow7) + kOnes * (0x80u - b)) | x) & kHigh;
+}
 }  // namespace
+
+bool ByteFields::SplitPlain(const char* p, const char* end, size_t limit) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    Span* out = fields_.get();
+    size_t n = 0;
+    const char* start = p;
+    // The commas of a word of 8 bytes from `word` end fields; false at a byte that is blank,
+    // a quote or NUL (the line is not plain); true once the limit is reached.
+    auto word = [&](const char* at, uint64_t x, bool& full) {
+      const uint64_t commas = BytesEqual(x, ',');
+      uint64_t stops = commas | BytesBelow(x, ' ' + 1) | BytesEqual(x, '"');
+      while (stops) {
+        const uint64_t first = stops & (~stops + 1);
+        if (!(first & commas)) return false;
+        const char* comma = at + (std::countr_zero(first) >> 3);
+        out[n++] = {start, comma - start};
+        start = comma + 1;
+        if (n == limit) {
+          full = true;
+          return true;
+        }
+        stops ^= first;
+      }
+      return true;
+    };
+    bool full = false;
+    for (; end - p >= 8; p += 8) {
+      uint64_t x;
+      std::memcpy(&x, p, 8);
+      if (!word(p, x, full)) return false;
+      if (full) break;
+    }
+    if (!full && p < end) {
+      // The last bytes, filled out with a letter.
+      uint64_t x = kOnes * 'A';
+      std::memcpy(&x, p, size_t(end - p));
+      if (!word(p, x, full)) return false;
+    }
+    if (!full) out[n++] = {start, end - start};
+    count_ = n;
+    return true;
+  }
+}
 
 void ByteFields::Split(QByteArrayView line, int maxFields) {
   count_ = 0;
@@ -41,6 +101,8 @@ void ByteFields::Split(QByteArrayView line, int maxFields) {
     capacity_ = std::max(limit, capacity_ * 2);
     fields_ = std::make_unique_for_overwrite<Span[]>(capacity_);
   }
+  // Most claims lines hold no blank, quote or NUL byte: their fields lie between the commas.
+  if (limit > 0 && line.size() > 0 && SplitPlain(p, end, limit)) return;
   Span* out = fields_.get();
   size_t n = 0;
   // A NUL byte ends the line. Every scan below stops at it (it is neither blank nor a quote);

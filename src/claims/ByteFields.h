@@ -29,6 +29,9 @@ class ByteFields {
     const char* data;
     qsizetype size;
   };
+  // Splits a line that holds no blank, quote or NUL byte at every comma, eight bytes at a time;
+  // false, with nothing kept, when such a byte comes before the limit is reached.
+  bool SplitPlain(const char* p, const char* end, size_t limit);
   // Grown as needed and never cleared: a line of many empty fields costs no initialising.
   std::unique_ptr<Span[]> fields_;
   size_t capacity_ = 0;

@@ -34,11 +34,23 @@ TEST(ByteFields, SplitLikeTheDecodedText) {
       "RE,1,,\x8e\x52\x93\x63\x81\x40\x91\xbe\x98\x59,x", "\x81,\x81\x20\x82",
       "\xff\xfd,\xa0 \x80", QByteArray("a,b\0,c", 7), "\x95\x5c,\x83\x5c\x83\x74\x83\x67",
   };
+  std::vector<QByteArray> cases(std::begin(lines), std::end(lines));
+  // A long line split eight bytes at a time, with a blank, quote or NUL byte put at each place
+  // in turn (before, inside and after the words and the fields the limits end at).
+  const QByteArray longLine = "RE,1,1216,50609,\x8e\x52\x93\x63,,,,1,609,,,,,12345678,x,,";
+  cases.push_back(longLine);
+  for (qsizetype at = 0; at < longLine.size(); ++at) {
+    for (char c : {' ', '"', '\0', '\t'}) {
+      QByteArray line = longLine;
+      line[at] = c;
+      cases.push_back(line);
+    }
+  }
   claims::ByteFields fields;
-  for (const QByteArray& line : lines) {
+  for (const QByteArray& line : cases) {
     SCOPED_TRACE(line.toStdString());
     const QStringList expected = tables::SplitCommaText(tables::cp932::Decode(line));
-    for (int limit : {-1, 2, 100}) {
+    for (int limit : {-1, 1, 2, 5, 100}) {
       fields.Split(line, limit);
       QStringList got;
       for (int i = 0; i < fields.Count(); ++i) got << claims::DecodeField(fields.Field(i));
