@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // As the window completes, in the window's receipt table (the columns its queries read kept
   // apart): count, reset, heading, one pass.
   Built fast;
-  fast.table.SetColumnsApart(claims::kNameColumn, claims::kLastFeeColumn);
+  fast.table.SetColumnsApart(claims::kFirstColumnApart, claims::kLastColumnApart);
   const int receipts = claims::CountReceipts(path);
   fast.table.Reset(0, 0, claims::kReceiptColumns, receipts + 1);
   fast.table.SetRowCommaText(0, claims::ReceiptTableHeader());

@@ -57,10 +57,8 @@ TForm1::TForm1(const QString& programFolder, const QString& helpFile, QWidget* p
   ProgramFolder = store::WithTrailingSeparator(programFolder);
   HelpFile = helpFile.isEmpty() ? store::HelpFilePath(ProgramFolder) : helpFile;
   for (int i = 0; i < static_cast<int>(SG.size()); ++i) Grid(i)->SetTable(&SG[i]);
-  // The queries read the receipts' fee columns row after row, and the name and birth date of
-  // each receipt they list: the texts of these columns (and of the two between them) lie
-  // together, apart from the receipt numbers, months, summaries and comment codes.
-  SG[kReceipts].SetColumnsApart(claims::kNameColumn, claims::kLastFeeColumn);
+  // The columns the queries read row after row, each read straight through.
+  SG[kReceipts].SetColumnsApart(claims::kFirstColumnApart, claims::kLastColumnApart);
   Report([this] {
     store::EnsureFilesFolder(ProgramFolder);
     store::EnsureWorkFolder(ProgramFolder);

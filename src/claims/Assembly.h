@@ -20,6 +20,11 @@ inline constexpr int kFirstFeeColumn = 6;
 inline constexpr int kLastFeeColumn = 11;
 inline constexpr int kSummaryColumn = 12;
 inline constexpr int kCommentCodeColumn = 13;
+// The columns whose texts the window keeps apart, each column in a buffer of its own: the
+// queries read the first fee column of every receipt (most codes are found there), and the
+// name and birth date of each receipt they list.
+inline constexpr int kFirstColumnApart = kNameColumn;
+inline constexpr int kLastColumnApart = kFirstFeeColumn;
 QString ReceiptTableHeader();
 
 // The comment master's text of each comment code (nine ASCII digits beginning with 8).

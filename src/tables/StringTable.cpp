@@ -212,8 +212,7 @@ void StringTable::SetCellFromCp932(int col, int row, QByteArrayView bytes, qsize
 
 void StringTable::Reserve(qsizetype chars, qsizetype rows) {
   // Room not written is never touched: each text may take all the characters.
-  texts_[0].chars.Reserve(chars);
-  if (apartCount_ > 0) texts_[1].chars.Reserve(chars);
+  for (Text& text : texts_) text.chars.Reserve(chars);
   spans_.Reserve(rows * cols_);
 }
 
@@ -227,20 +226,23 @@ void StringTable::SetColumnsApart(int first, int last) {
 }
 
 void StringTable::Rewrite(int fromFirst, int fromCount) {
-  Text texts[2];
-  for (int t = 0; t < 2; ++t) texts[t].chars.Reserve(texts_[t].chars.Size() - texts_[t].unused);
+  std::vector<Text> texts(size_t(1 + apartCount_));
+  std::vector<qsizetype> sizes(texts.size());
+  for (qsizetype i = 0; i < spans_.Size(); ++i)
+    sizes[size_t(TextOf(int(i % cols_)))] += spans_[i].size;
+  for (size_t t = 0; t < texts.size(); ++t) texts[t].chars.Reserve(sizes[t]);
   for (qsizetype i = 0; i < spans_.Size(); ++i) {
     Span& span = spans_[i];
     if (span.size == 0) continue;
     const int col = int(i % cols_);
-    const Block<char16_t>& from = texts_[TextOf(col, fromFirst, fromCount)].chars;
-    Block<char16_t>& to = texts[TextOf(col)].chars;
+    const Block<char16_t>& from = texts_[size_t(TextOf(col, fromFirst, fromCount))].chars;
+    Block<char16_t>& to = texts[size_t(TextOf(col))].chars;
     const qsizetype start = to.Size();
     std::memcpy(to.MakeRoom(span.size), from.Data() + span.start, size_t(span.size) * 2);
     to.SetSize(start + span.size);
     span.start = quint32(start);
   }
-  for (int t = 0; t < 2; ++t) texts_[t] = std::move(texts[t]);
+  texts_ = std::move(texts);
 }
 
 void StringTable::Reshape(int cols, int rows) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
 #include "tables/TextFile.h"
 
 namespace tables {
@@ -15,8 +17,9 @@ namespace tables {
 //
 // The texts of all cells lie in one UTF-16 buffer, each cell a place in it: a table of a
 // hundred thousand rows is a few allocations, and rows filled in order lie in order for the
-// passes that read them. A range of columns may be kept apart, in a second buffer: the texts
-// of those columns then lie one after another for all rows, for a pass that reads them alone.
+// passes that read them. A range of columns may be kept apart, each column in a buffer of its
+// own: the texts of such a column then lie one after another for all rows, and a pass that
+// reads a few columns of every row reads each of them straight through.
 // A cell is read as a view, valid until the table next changes; a caller that keeps a text
 // makes its own QString of it, which shares nothing with the table.
 class StringTable {
@@ -36,8 +39,8 @@ class StringTable {
   // Makes room for about this many characters of text and rows, for a table about to be
   // filled (or grown row by row).
   void Reserve(qsizetype chars, qsizetype rows = 0);
-  // Keeps the texts of the columns from first to last in the second buffer (none when last is
-  // below first); the cells keep their texts. The range stays through every change of the
+  // Keeps the texts of each column from first to last in a buffer of its own (none when last
+  // is below first); the cells keep their texts. The range stays through every change of the
   // table, resets and loads included.
   void SetColumnsApart(int first, int last);
 
@@ -110,9 +113,10 @@ class StringTable {
 
   Span& SpanAt(int col, int row) { return spans_[qsizetype(row) * cols_ + col]; }
   bool Inside(int col, int row) const { return col >= 0 && row >= 0 && col < cols_ && row < rows_; }
-  // The buffer of the column's texts: 1 for the columns kept apart (count of them from first).
+  // The buffer of the column's texts: 0, or 1 + its place among the columns kept apart (count
+  // of them from first).
   static int TextOf(int col, int first, int count) {
-    return unsigned(col - first) < unsigned(count) ? 1 : 0;
+    return unsigned(col - first) < unsigned(count) ? 1 + col - first : 0;
   }
   int TextOf(int col) const { return TextOf(col, apartFirst_, apartCount_); }
   // The cell now holds the characters appended to its column's text from start on.
@@ -125,7 +129,7 @@ class StringTable {
 
   int cols_ = 1;
   int rows_ = 1;
-  Text texts_[2];
+  std::vector<Text> texts_ = std::vector<Text>(1);  // 1 + apartCount_
   Block<Span> spans_;  // row-major, rows_ * cols_
   int apartFirst_ = 0;
   int apartCount_ = 0;

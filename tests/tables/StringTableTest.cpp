@@ -345,8 +345,8 @@ TEST(StringTable, BigTablesKeepTheirTextsThroughGrowthCopiesAndMoves) {
 }
 
 // Columns kept apart hold the same texts as any other: set on a filled table, moved, through
-// rewrites that read one buffer and write the other, compactions, changes of the column count,
-// resets, loads and saves. Their texts lie one after another for all rows.
+// rewrites that read one buffer and write another, compactions, changes of the column count,
+// resets, loads and saves. The texts of each lie one after another for all rows.
 TEST(StringTable, ColumnsKeptApartHoldTheirTexts) {
   StringTable t = Filled(5, 60);
   const std::vector<QStringList> before = Rows(t);
@@ -382,10 +382,10 @@ TEST(StringTable, ColumnsKeptApartHoldTheirTexts) {
   apart.Reset(0, 0, 2, 2);
   LoadTable(apart, path);
   ASSERT_EQ(Rows(apart), before);
-  for (int r = 1; r + 1 < apart.RowCount(); ++r) {
-    EXPECT_EQ(apart.Cell(1, r).utf16() + apart.Cell(1, r).size(), apart.Cell(2, r).utf16()) << r;
-    EXPECT_EQ(apart.Cell(2, r).utf16() + apart.Cell(2, r).size(), apart.Cell(1, r + 1).utf16())
-        << r;
+  for (int c = 1; c <= 2; ++c) {
+    for (int r = 1; r + 1 < apart.RowCount(); ++r)
+      EXPECT_EQ(apart.Cell(c, r).utf16() + apart.Cell(c, r).size(), apart.Cell(c, r + 1).utf16())
+          << c << "," << r;
   }
   SaveTable(apart, 0, true, folder.PathOf(QStringLiteral("b.dat")));
   EXPECT_EQ(folder.Read(QStringLiteral("b.dat")), folder.Read(QStringLiteral("a.dat")));
