@@ -4,6 +4,7 @@
 #include <QStringMatcher>
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "checks/CommentRules.h"
 #include "claims/Assembly.h"
@@ -26,20 +27,19 @@ constexpr int kCommentCodeCol = claims::kCommentCodeColumn;
 // The separators of the day-group lists (":", ",", "|") and of the addition text ("/").
 bool IsSeparator(char16_t c) { return c == u':' || c == u',' || c == u'|' || c == u'/'; }
 
-// Codes of nine ASCII digits, looked up by their value in a small open-addressing table: a
-// receipt's code cells are scanned once, every window of nine digits looked up as a number.
+// Codes of nine ASCII digits, looked up by their characters in a small open-addressing table:
+// a receipt's code cells are scanned once, each run of digits looked up where it starts (or,
+// for a run of another length, every window of nine digits in it). The nine characters are
+// compared as they lie, so a code is found without reading its digits one by one.
 class NineDigitCodes {
  public:
   // False when the code is not nine digits (it is not kept then).
   bool Insert(QStringView code, int index) {
-    quint32 value = 0;
     if (code.size() != 9) return false;
-    for (QChar c : code) {
+    for (QChar c : code)
       if (c < u'0' || c > u'9') return false;
-      value = value * 10 + quint32(c.unicode() - u'0');
-    }
-    if (count_ * 2 >= keys_.size()) Grow();
-    Place(value, index);
+    if (count_ * 2 >= entries_.size()) Grow();
+    Place(KeyOf(code.utf16()), index);
     return true;
   }
 
@@ -54,34 +54,24 @@ class NineDigitCodes {
       const char16_t* p = cell.utf16();
       const char16_t* const end = p + cell.size();
       while (p < end) {
-        if (Digit(*p) > 9) {
+        if (!IsDigit(*p)) {
           ++p;
           continue;
         }
         // A run of digits starts here. The usual one is a code: nine digits, then a separator
-        // or the end of the cell; it is read without a branch per digit.
-        if (end - p >= 9) {
-          quint32 value = 0;
-          quint32 notDigit = 0;
-          for (int k = 0; k < 9; ++k) {
-            const quint32 digit = Digit(p[k]);
-            notDigit |= digit > 9;
-            value = value * 10 + digit;
-          }
-          if (!notDigit && (end - p == 9 || Digit(p[9]) > 9)) {
-            const int index = Find(value);
-            if (index >= 0 && found(index)) return true;
-            p += 9;
-            continue;
-          }
+        // or the end of the cell. When the run ends within nine characters, those characters
+        // are a code kept, or the run holds no window of nine digits at all.
+        if (end - p >= 9 && (end - p == 9 || !IsDigit(p[9]))) {
+          const int index = Find(KeyOf(p));
+          if (index >= 0 && found(index)) return true;
+          p += 9;
+          continue;
         }
-        // Any other run: every window of its last nine digits.
-        quint32 value = 0;
-        int run = 0;
-        for (; p < end && Digit(*p) <= 9; ++p) {
-          value = (run < 9 ? value : value % 100000000) * 10 + Digit(*p);
-          if (++run < 9) continue;
-          const int index = Find(value);
+        // Any other run: every window of nine digits in it.
+        const char16_t* const run = p;
+        while (p < end && IsDigit(*p)) ++p;
+        for (const char16_t* window = run; p - window >= 9; ++window) {
+          const int index = Find(KeyOf(window));
           if (index >= 0 && found(index)) return true;
         }
       }
@@ -90,39 +80,54 @@ class NineDigitCodes {
   }
 
  private:
-  static constexpr quint32 kEmpty = 0xFFFFFFFF;  // no value of nine digits
-  // The digit's value; above 9 for a character that is no ASCII digit.
-  static quint32 Digit(char16_t c) { return quint32(c) - u'0'; }
-  size_t Slot(quint32 value) const { return size_t((value * 0x9E3779B1u) >> shift_); }
-  int Find(quint32 value) const {
-    for (size_t at = Slot(value);; at = (at + 1) & (keys_.size() - 1)) {
-      if (keys_[at] == value) return values_[at];
-      if (keys_[at] == kEmpty) return -1;
+  // Nine characters as they lie: four, four and one.
+  struct Key {
+    quint64 head = 0;  // 0 in an empty entry: no code begins with U+0000
+    quint64 middle = 0;
+    char16_t last = 0;
+    bool operator==(const Key&) const = default;
+  };
+  struct Entry {
+    Key key;
+    int index = -1;
+  };
+  static bool IsDigit(char16_t c) { return quint32(c) - u'0' <= 9; }
+  static Key KeyOf(const char16_t* p) {
+    Key key;
+    std::memcpy(&key.head, p, 8);
+    std::memcpy(&key.middle, p + 4, 8);
+    key.last = p[8];
+    return key;
+  }
+  size_t Slot(const Key& key) const {
+    const quint64 mixed = key.head ^ std::rotl(key.middle, 29) ^ key.last;
+    return size_t((mixed * 0x9E3779B97F4A7C15u) >> shift_);
+  }
+  int Find(const Key& key) const {
+    for (size_t at = Slot(key);; at = (at + 1) & (entries_.size() - 1)) {
+      if (entries_[at].key == key) return entries_[at].index;
+      if (entries_[at].key.head == 0) return -1;
     }
   }
-  void Place(quint32 value, int index) {
-    size_t at = Slot(value);
-    while (keys_[at] != kEmpty && keys_[at] != value) at = (at + 1) & (keys_.size() - 1);
-    if (keys_[at] == value) return;  // a code met again keeps its first index
-    keys_[at] = value;
-    values_[at] = index;
+  void Place(const Key& key, int index) {
+    size_t at = Slot(key);
+    while (entries_[at].key.head != 0 && !(entries_[at].key == key))
+      at = (at + 1) & (entries_.size() - 1);
+    if (entries_[at].key == key) return;  // a code met again keeps its first index
+    entries_[at] = {key, index};
     ++count_;
   }
   void Grow() {
-    std::vector<quint32> keys = std::move(keys_);
-    std::vector<int> values = std::move(values_);
-    const size_t size = std::max<size_t>(16, keys.size() * 2);
-    keys_.assign(size, kEmpty);
-    values_.assign(size, -1);
-    shift_ = 32 - std::countr_zero(size);
+    std::vector<Entry> entries = std::move(entries_);
+    entries_.assign(std::max<size_t>(16, entries.size() * 2), Entry{});
+    shift_ = 64 - std::countr_zero(entries_.size());
     count_ = 0;
-    for (size_t i = 0; i < keys.size(); ++i)
-      if (keys[i] != kEmpty) Place(keys[i], values[i]);
+    for (const Entry& entry : entries)
+      if (entry.key.head != 0) Place(entry.key, entry.index);
   }
 
-  std::vector<quint32> keys_ = std::vector<quint32>(16, kEmpty);
-  std::vector<int> values_ = std::vector<int>(16, -1);
-  int shift_ = 28;
+  std::vector<Entry> entries_ = std::vector<Entry>(16);
+  int shift_ = 60;
   size_t count_ = 0;
 };
 
