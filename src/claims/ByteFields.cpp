@@ -50,8 +50,8 @@ bool ByteFields::SplitPlain(const char* p, const char* end, size_t limit) {
     Span* out = fields_.get();
     size_t n = 0;
     const char* start = p;
-    // The commas of a word of 8 bytes from `word` end fields; false at a byte that is blank,
-    // a quote or NUL (the line is not plain); true once the limit is reached.
+    // The commas among the 8 bytes x, read from `at`, end fields; false at a byte that is
+    // blank, a quote or NUL (the line is not plain). `full` is set once the limit is reached.
     auto word = [&](const char* at, uint64_t x, bool& full) {
       const uint64_t commas = BytesEqual(x, ',');
       uint64_t stops = commas | BytesBelow(x, ' ' + 1) | BytesEqual(x, '"');
