@@ -37,7 +37,7 @@ class NineDigitCodes {
   bool Insert(QStringView code, int index) {
     if (code.size() != 9) return false;
     for (QChar c : code)
-      if (c < u'0' || c > u'9') return false;
+      if (!IsDigit(c.unicode())) return false;
     if (count_ * 2 >= entries_.size()) Grow();
     Place(KeyOf(code.utf16()), index);
     return true;

@@ -50,39 +50,32 @@ bool ByteFields::SplitPlain(const char* p, const char* end, size_t limit) {
     Span* out = fields_.get();
     size_t n = 0;
     const char* start = p;
-    // The commas among the 8 bytes x, read from `at`, end fields; false at a byte that is
-    // blank, a quote or NUL (the line is not plain). `full` is set once the limit is reached.
-    auto word = [&](const char* at, uint64_t x, bool& full) {
+    // The commas among the 8 bytes x, read from `at`, end fields, up to the limit; false at a
+    // byte that is blank, a quote or NUL (the line is not plain).
+    auto word = [&](const char* at, uint64_t x) {
       const uint64_t commas = BytesEqual(x, ',');
       uint64_t stops = commas | BytesBelow(x, ' ' + 1) | BytesEqual(x, '"');
-      while (stops) {
+      for (; stops && n < limit; stops &= stops - 1) {
         const uint64_t first = stops & (~stops + 1);
         if (!(first & commas)) return false;
         const char* comma = at + (std::countr_zero(first) >> 3);
         out[n++] = {start, comma - start};
         start = comma + 1;
-        if (n == limit) {
-          full = true;
-          return true;
-        }
-        stops ^= first;
       }
       return true;
     };
-    bool full = false;
-    for (; end - p >= 8; p += 8) {
+    for (; end - p >= 8 && n < limit; p += 8) {
       uint64_t x;
       std::memcpy(&x, p, 8);
-      if (!word(p, x, full)) return false;
-      if (full) break;
+      if (!word(p, x)) return false;
     }
-    if (!full && p < end) {
+    if (n < limit && p < end) {
       // The last bytes, filled out with a letter.
       uint64_t x = kOnes * 'A';
       std::memcpy(&x, p, size_t(end - p));
-      if (!word(p, x, full)) return false;
+      if (!word(p, x)) return false;
     }
-    if (!full) out[n++] = {start, end - start};
+    if (n < limit) out[n++] = {start, end - start};
     count_ = n;
     return true;
   }
