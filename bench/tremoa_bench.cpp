@@ -174,7 +174,7 @@ void RunQuery(TForm1& form, const Options& options) {
   }
   Print("query", timer);
   // The blank two-column list holds no result.
-  const tables::StringTable& patients = form.SG[7];
+  const checks::PatientList& patients = form.Patients;
   if (patients.ColCount() < 3) return;
   for (int row = 1; row < patients.RowCount(); ++row)
     std::printf("%s\t%s\t%s\n", patients.Cell(0, row).toUtf8().constData(),
@@ -193,7 +193,7 @@ bool AddToMemo(TForm1& form, const QList<int>& actions) {
       form.Button20->click();
       continue;
     }
-    if (row >= form.SG[7].RowCount() || form.SG[7].ColCount() < 3) {
+    if (row >= form.Patients.RowCount() || form.Patients.ColCount() < 3) {
       std::fprintf(stderr, "the patient list has no row %d\n", row);
       return false;
     }

@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
   Idle();
   Print("query", timer,
         QStringLiteral("patients %1 repaints %2")
-            .arg(form1.SG[7].RowCount() - 1)
+            .arg(form1.Patients.RowCount() - 1)
             .arg(progress.paints));
 
   const double before = ResidentMb();

@@ -57,6 +57,7 @@ TForm1::TForm1(const QString& programFolder, const QString& helpFile, QWidget* p
   ProgramFolder = store::WithTrailingSeparator(programFolder);
   HelpFile = helpFile.isEmpty() ? store::HelpFilePath(ProgramFolder) : helpFile;
   for (int i = 0; i < static_cast<int>(SG.size()); ++i) Grid(i)->SetTable(&SG[i]);
+  StringGrid7->SetTable(&Patients);
   // The columns the queries read row after row, each read straight through.
   SG[kReceipts].SetColumnsApart(claims::kFirstColumnApart, claims::kLastColumnApart);
   Report([this] {
@@ -70,6 +71,7 @@ TForm1::TForm1(const QString& programFolder, const QString& helpFile, QWidget* p
 TForm1::~TForm1() {
   // The tables go before the grids, which the window's base destroys: unbind them first.
   for (int i = 0; i < static_cast<int>(SG.size()); ++i) Grid(i)->SetTable(nullptr);
+  StringGrid7->SetTable(nullptr);
 }
 
 template <class Sender, class Signal>
@@ -306,8 +308,7 @@ ui::StringGrid* TForm1::Grid(int index) const {
     case 3: return StringGrid3;
     case 4: return StringGrid4;
     case 5: return StringGrid5;
-    case 6: return StringGrid6;
-    default: return StringGrid7;
+    default: return StringGrid6;
   }
 }
 
@@ -315,6 +316,7 @@ void TForm1::SelectPage(int index) { PageControl1->setCurrentIndex(index); }
 
 void TForm1::SyncGrids() {
   for (int i = 0; i < static_cast<int>(SG.size()); ++i) Grid(i)->Sync();
+  StringGrid7->Sync();
 }
 
 void TForm1::ResetTable(int index, int firstCol, int firstRow, int cols, int rows) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "checks/PatientList.h"
 #include "claims/ClaimsRead.h"
 #include "tables/StringTable.h"
 #include "ui/Dialogs.h"
@@ -34,9 +35,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // The user guide that 説明 opens.
   QString HelpFile;
   // The string tables, each shown (or held) by the grid of its number (StringGrid0 …
-  // StringGrid7); tables 2 to 4 serve no operation.
-  enum TableIndex { kImport = 0, kMaster = 1, kSettings = 5, kReceipts = 6, kPatientList = 7 };
-  std::array<tables::StringTable, 8> SG;
+  // StringGrid6); tables 2 to 4 serve no operation.
+  enum TableIndex { kImport = 0, kMaster = 1, kSettings = 5, kReceipts = 6 };
+  std::array<tables::StringTable, 7> SG;
+  // The patient list of the last query (StringGrid7): rows of the receipt table, whose texts it
+  // shows.
+  checks::PatientList Patients{SG[kReceipts]};
 
   // Claims reading: the receipt counter (RE records extracted since it was last reset), the
   // current receipt number (empty before the first RE record of the run), the pharmacy name

@@ -8,13 +8,8 @@
 
 namespace checks {
 
-int ReceiptRowOf(const tables::StringTable& patients, int row) {
-  return store::ToInt(store::RemoveSpaces(patients.Cell(2, row)));
-}
-
-QString PatientHeading(const tables::StringTable& patients, int row) {
-  return patients.Cell(0, row).toString() + QStringLiteral(" (") +
-         patients.Cell(1, row).toString() + u')';
+QString PatientHeading(const PatientList& patients, int row) {
+  return patients.Cell(0, row) + QStringLiteral(" (") + patients.Cell(1, row) + u')';
 }
 
 QStringList ReceiptDays(const tables::StringTable& receipts, int row) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "checks/PatientList.h"
 #include "tables/StringTable.h"
 
 // The detail panes of one receipt: its days, its additions by category and day, its summary.
@@ -10,11 +11,8 @@ namespace checks {
 
 class CommentRules;
 
-// The receipt-table row number in the hidden column 2 of a patient-list row, spaces removed.
-// Throws ConversionError when it is not a whole number (a list that holds no result).
-int ReceiptRowOf(const tables::StringTable& patients, int row);
 // The patient heading: name " (" birth date ")" of a patient-list row.
-QString PatientHeading(const tables::StringTable& patients, int row);
+QString PatientHeading(const PatientList& patients, int row);
 // The receipt's dispensing days: its day list (cell 5) without U+0020, split as comma text.
 QStringList ReceiptDays(const tables::StringTable& receipts, int row);
 // The receipt's summary lines (cell 12) without U+0020, one per line ("\n" between lines).

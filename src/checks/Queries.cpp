@@ -16,8 +16,6 @@ namespace checks {
 
 namespace {
 
-constexpr int kNameCol = claims::kNameColumn;
-constexpr int kBirthCol = claims::kBirthDateColumn;
 constexpr int kFirstCodeCol = claims::kFirstFeeColumn;
 constexpr int kLastCodeCol = claims::kLastFeeColumn;
 constexpr int kMonthCol = 1;
@@ -380,46 +378,6 @@ int SearchSummaries(const tables::StringTable& receipts, const QString& searchTe
     found(row);
   }
   return count;
-}
-
-PatientListWriter::PatientListWriter(tables::StringTable& patients,
-                                     const tables::StringTable& receipts)
-    : patients_(patients), receipts_(receipts) {}
-
-void PatientListWriter::Add(int row) {
-  const int k = ++count_;
-  if (error_) return;  // the rows after a failing one stay blank
-  if (k == 1) {
-    patients_.ResetKeepingRoom(3, 1);
-    // Room for a list of every receipt from here on: a name, a birth date of nine characters at
-    // most and a row number, some thirty characters a row. Room not written is never touched.
-    const qsizetype rows = receipts_.RowCount() - row + 2;
-    patients_.Reserve(rows * 32, rows);
-    patients_.SetRowCommaText(0, u"患者名,生年月日");
-  }
-  patients_.SetRowCount(k + 1);
-  patients_.SetCell(0, k, receipts_.Cell(kNameCol, row));
-  store::BirthDateBuffer birthDate;
-  try {
-    patients_.SetCell(1, k, store::FormatBirthDate(receipts_.Cell(kBirthCol, row), birthDate));
-  } catch (const tables::AppError& error) {
-    error_ = error;
-    return;
-  }
-  // The row number's digits, written from the last.
-  char16_t digits[12];
-  char16_t* first = std::end(digits);
-  for (unsigned number = unsigned(row);; number /= 10) {
-    *--first = char16_t(u'0' + number % 10);
-    if (number < 10) break;
-  }
-  patients_.SetCell(2, k, QStringView(first, std::end(digits)));
-}
-
-void PatientListWriter::Finish() {
-  if (count_ == 0) return;
-  patients_.SetRowCount(count_ + 1);
-  if (error_) throw *error_;
 }
 
 }  // namespace checks

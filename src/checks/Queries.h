@@ -3,12 +3,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
-#include "tables/AppError.h"
 #include "tables/StringTable.h"
 
-// The four patient queries over the receipt table, and the patient list they fill.
+// The four patient queries over the receipt table.
 namespace checks {
 
 class CommentRules;
@@ -45,26 +43,5 @@ int CheckRequiredComments(const tables::StringTable& receipts, CommentRules& rul
 // Receipts whose summary text contains the search text taken without U+0020.
 int SearchSummaries(const tables::StringTable& receipts, const QString& searchText,
                     const Found& found);
-
-// The patient list: a heading row "患者名", "生年月日" and a blank third cell, then one row
-// per receipt row found: name, birth date in letter form, the receipt-table row number.
-// It is written as a query finds its rows, while the receipt's cells are at hand, and the table
-// keeps its room from list to list. The table is emptied when the first row comes: a query
-// that finds nothing leaves it as it was.
-class PatientListWriter {
- public:
-  PatientListWriter(tables::StringTable& patients, const tables::StringTable& receipts);
-  void Add(int row);
-  // Ends the list at the rows added. Throws the conversion error of FormatBirthDate for the
-  // first row whose birth date has none: the rows before it stay, and its name; the rows after
-  // it are blank.
-  void Finish();
-
- private:
-  tables::StringTable& patients_;
-  const tables::StringTable& receipts_;
-  int count_ = 0;
-  std::optional<tables::AppError> error_;
-};
 
 }  // namespace checks

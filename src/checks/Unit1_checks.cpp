@@ -23,8 +23,8 @@ void ShowPatients(TForm1& form, int count, checks::PatientListWriter& list) {
   form.Label36->setText(QString::number(count) + u'件');
   list.Finish();
   // The row numbers are hidden: only the name and birth date columns are fitted.
-  form.Grid(TForm1::kPatientList)->FitColumns(20, 2);
-  form.Grid(TForm1::kPatientList)->SetColWidth(2, 0);
+  form.StringGrid7->FitColumns(20, 2);
+  form.StringGrid7->SetColWidth(2, 0);
   // No patient is highlighted until the user picks one; the panes keep what they show.
   form.StringGrid7->ClearCurrent();
 }
@@ -42,8 +42,8 @@ bool CommentFilesMissing(TForm1& form) {
 // The patient list holds no result: no row to pick.
 void EmptyPatientList(TForm1& form) {
   // The blank two columns; the list's room stays for the next query.
-  form.SG[TForm1::kPatientList].ResetKeepingRoom(2, 2);
-  form.Grid(TForm1::kPatientList)->Sync();
+  form.Patients.Clear();
+  form.StringGrid7->Sync();
   form.StringGrid7->ClearCurrent();
 }
 
@@ -185,7 +185,7 @@ void TForm1::Button25Click() {
 
 void TForm1::RunPatientQuery(const PatientQuery& query, bool listsComments) {
   ProgressBar1->setMaximum(SG[kReceipts].RowCount());
-  checks::PatientListWriter list(SG[kPatientList], SG[kReceipts]);
+  checks::PatientListWriter list(Patients);
   const int count = query([&list](int row) { list.Add(row); },
                           [this](int row) { UpdateProgress(ProgressBar1, row); });
   UpdateProgress(ProgressBar1, 0);
@@ -207,7 +207,7 @@ void TForm1::Button19Click() {
     ui::Dialogs().ShowMessage(QStringLiteral("検索文字を入力してください。"));
     return;
   }
-  checks::PatientListWriter list(SG[kPatientList], SG[kReceipts]);
+  checks::PatientListWriter list(Patients);
   const int count =
       checks::SearchSummaries(SG[kReceipts], search, [&list](int row) { list.Add(row); });
   if (count == 0) {
@@ -233,22 +233,22 @@ void TForm1::Edit3Return() {
 void TForm1::StringGrid7Click() {
   const int patient = StringGrid7->Row();
   // The empty list (before a query, after a tick) has no patient to pick.
-  if (patient < 1 || store::IsBlank(SG[kPatientList].Cell(2, patient))) {
+  const int row = Patients.ReceiptRow(patient);
+  if (row < 1) {
     StringGrid7->ClearCurrent();
     return;
   }
   Button10Click();
-  const int row = checks::ReceiptRowOf(SG[kPatientList], patient);
   Label12->setText(SG[kReceipts].Cell(4, row).toString());
-  Label13->setText(checks::PatientHeading(SG[kPatientList], patient));
+  Label13->setText(checks::PatientHeading(Patients, patient));
   {
     const QSignalBlocker blocker(ListBox2);
     ListBox2->addItems(checks::ReceiptDays(SG[kReceipts], row));
   }
   Memo3->setPlainText(checks::SummaryLines(SG[kReceipts], row));
   detailRow_ = row;
-  detailName_ = SG[kPatientList].Cell(0, patient).toString();
-  detailBirthDate_ = SG[kPatientList].Cell(1, patient).toString();
+  detailName_ = Patients.Cell(0, patient);
+  detailBirthDate_ = Patients.Cell(1, patient);
   ShowReceiptDetail();
 }
 

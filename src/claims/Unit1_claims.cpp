@@ -92,8 +92,9 @@ void TForm1::Button4Click() {
   L_REcnt->clear();
   // No patient data stays on screen or in memory: the receipt table, the patient list and
   // the detail panes are emptied.
+  Patients.Clear();
   ResetTable(kReceipts, 0, 0, 1, 1);
-  ResetTable(kPatientList, 0, 0, 2, 2);
+  StringGrid7->Sync();
   StringGrid7->ClearCurrent();
   Label36->clear();
   Button10Click();
@@ -142,6 +143,9 @@ void TForm1::Button5Click() {
   const int count = claims::CountReceipts(extractPath);
   ClaimsState.receiptCounter = count;
   L_REcnt->setText(QString::number(count));
+  // The patient list shows rows of the receipt table, which is made anew.
+  Patients.Clear();
+  StringGrid7->Sync();
   ResetTable(kReceipts, 0, 0, claims::kReceiptColumns, count + 1);
   ProgressBar2->setMaximum(count);
   SG[kReceipts].SetRowCommaText(0, claims::ReceiptTableHeader());

@@ -75,13 +75,13 @@ void TForm1::Button13Click() {
 }
 
 void TForm1::Button20Click() {
-  const tables::StringTable& patients = SG[kPatientList];
+  const checks::PatientList& patients = Patients;
   if (store::RemoveSpaces(patients.Cell(0, 1)).isEmpty()) return;
 
   std::vector<memo::Patient> rows;
   rows.reserve(static_cast<size_t>(patients.RowCount()));
   for (int row = 1; row < patients.RowCount(); ++row)
-    rows.push_back({patients.Cell(0, row).toString(), patients.Cell(1, row).toString()});
+    rows.push_back({patients.Cell(0, row), patients.Cell(1, row)});
   // The required-comments query takes no ticked item: the entry names the query instead.
   const QStringList named = commentQueryListed_
                                 ? QStringList{QStringLiteral("《必要コメント未記録チェック》")}

@@ -50,10 +50,14 @@ constexpr Era kEras[] = {
 
 }  // namespace
 
+bool HasLetterForm(QStringView date) {
+  return !date.isEmpty() && date.front() >= u'0' && date.front() <= u'9';
+}
+
 QStringView FormatBirthDate(QStringView date, BirthDateBuffer& buffer) {
-  if (date.isEmpty()) throw tables::ConversionError(QString());
+  if (!HasLetterForm(date))
+    throw tables::ConversionError(date.isEmpty() ? QString() : QString(date.front()));
   const QChar first = date.front();
-  if (first < u'0' || first > u'9') throw tables::ConversionError(QString(first));
   char16_t* out = buffer.data();
   auto append = [&out](QStringView piece) {
     for (const QChar c : piece) *out++ = c.unicode();

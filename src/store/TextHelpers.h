@@ -22,6 +22,8 @@ QString FormatBirthDate(QStringView date);
 // returned lies in buffer. No shown form is longer than the buffer.
 using BirthDateBuffer = std::array<char16_t, 12>;
 QStringView FormatBirthDate(QStringView date, BirthDateBuffer& buffer);
+// FormatBirthDate gives the date a letter form: it begins with a digit.
+bool HasLetterForm(QStringView date);
 
 // The clock of the program; tests replace it.
 QDateTime Now();

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "tables/CellSource.h"
 #include "tables/TextFile.h"
 
 namespace tables {
@@ -22,16 +23,18 @@ namespace tables {
 // reads a few columns of every row reads each of them straight through.
 // A cell is read as a view, valid until the table next changes; a caller that keeps a text
 // makes its own QString of it, which shares nothing with the table.
-class StringTable {
+class StringTable final : public CellSource {
  public:
   StringTable();
 
-  int RowCount() const { return rows_; }
-  int ColCount() const { return cols_; }
+  int RowCount() const override { return rows_; }
+  int ColCount() const override { return cols_; }
   void SetRowCount(int rows);  // below 1 becomes 1
   void SetColCount(int cols);  // below 1 becomes 1
 
   QStringView Cell(int col, int row) const;
+  // The cell as a grid reads it: the table holds every text it shows.
+  QStringView CellView(int col, int row, QString&) const override { return Cell(col, row); }
   // Writes a cell; a cell outside the counts is ignored. The text may be a cell of this table.
   void SetCell(int col, int row, QStringView text);
   // Writes a cell from code page 932 bytes, cut at maxChars characters when maxChars >= 0.

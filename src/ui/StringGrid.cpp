@@ -167,7 +167,7 @@ TextWidths& WidthsOf(const QFont& font) {
 // The widest text of one column, found as its texts come.
 class ColumnFit {
  public:
-  ColumnFit(TextWidths& measure, const tables::StringTable& table, int col)
+  ColumnFit(TextWidths& measure, const tables::CellSource& table, int col)
       : measure_(measure), table_(table), col_(col) {}
 
   bool AnyText() const { return anyText_; }
@@ -205,10 +205,15 @@ class ColumnFit {
   // The text of the largest bound first: its width rules out most of the others.
   void Settle() {
     const auto top = std::max_element(waiting_.begin(), waiting_.end());
-    if (top != waiting_.end()) Exact(measure_.Measure(table_.Cell(col_, top->second).toString()));
+    if (top != waiting_.end()) Exact(measure_.Measure(Text(top->second)));
     for (const auto& [bound, row] : waiting_)
-      if (bound > widest_) Exact(measure_.Measure(table_.Cell(col_, row).toString()));
+      if (bound > widest_) Exact(measure_.Measure(Text(row)));
     waiting_.clear();
+  }
+
+  QString Text(int row) const {
+    QString scratch;
+    return table_.CellView(col_, row, scratch).toString();
   }
 
   // The width of a text that its digits give the shape of (measured once per shape), or -1.
@@ -241,7 +246,7 @@ class ColumnFit {
   }
 
   TextWidths& measure_;
-  const tables::StringTable& table_;
+  const tables::CellSource& table_;
   const int col_;
   bool anyText_ = false;
   int widest_ = 0;
@@ -254,7 +259,7 @@ class ColumnFit {
 
 StringTableModel::StringTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void StringTableModel::SetTable(const tables::StringTable* table) {
+void StringTableModel::SetTable(const tables::CellSource* table) {
   beginResetModel();
   table_ = table;
   rows_ = table_ ? table_->RowCount() - 1 : 0;
@@ -290,12 +295,12 @@ int StringTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant StringTableModel::data(const QModelIndex& index, int role) const {
   if (!table_ || !index.isValid() || role != Qt::DisplayRole) return {};
-  return table_->Cell(index.column(), index.row() + 1).toString();
+  return table_->CellView(index.column(), index.row() + 1, scratch_).toString();
 }
 
 QVariant StringTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (!table_ || orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return table_->Cell(section, 0).toString();
+  return table_->CellView(section, 0, scratch_).toString();
 }
 
 StringGrid::StringGrid(QWidget* parent) : QTableView(parent), model_(new StringTableModel(this)) {
@@ -325,7 +330,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), model_(new StringT
           });
 }
 
-void StringGrid::SetTable(tables::StringTable* table) {
+void StringGrid::SetTable(const tables::CellSource* table) {
   table_ = table;
   model_->SetTable(table);
   widths_.assign(table ? table->ColCount() : 0, kDefaultColWidth);
@@ -404,8 +409,9 @@ void StringGrid::FitColumns(int minimum, int count) {
   fits.reserve(size_t(cols));
   for (int c = 0; c < cols; ++c) fits.emplace_back(measure, *table_, c);
   // Row after row, the way the cells lie in memory.
+  QString scratch;
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) fits[size_t(c)].Add(table_->Cell(c, r), r);
+    for (int c = 0; c < cols; ++c) fits[size_t(c)].Add(table_->CellView(c, r, scratch), r);
   widths_.resize(table_->ColCount(), kDefaultColWidth);
   for (int c = 0; c < cols; ++c)
     widths_[c] =

@@ -4,18 +4,17 @@
 #include <QTableView>
 #include <vector>
 
-#include "tables/StringTable.h"
+#include "tables/CellSource.h"
 
 namespace ui {
 
-// Reads a string table for a view: table row 0 is the fixed heading row (the view's header),
+// Reads a table of texts for a view: table row 0 is the fixed heading row (the view's header),
 // rows 1 onward are the view's rows.
 class StringTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   explicit StringTableModel(QObject* parent = nullptr);
-  void SetTable(const tables::StringTable* table);
-  const tables::StringTable* Table() const { return table_; }
+  void SetTable(const tables::CellSource* table);
   // Brings the view up to date after the table changed.
   void Sync();
 
@@ -25,12 +24,14 @@ class StringTableModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  const tables::StringTable* table_ = nullptr;
+  const tables::CellSource* table_ = nullptr;
+  mutable QString scratch_;
   int rows_ = 0;
   int cols_ = 0;
 };
 
-// A grid bound to a string table: a view over the table, never a widget per cell. Not
+// A grid bound to a table of texts (a string table, or a list that makes its texts from one): a
+// view over the table, never a widget per cell. Not
 // editable; the user selects cells and drags column widths. Row()/Col() are the current cell
 // in table coordinates (row 1 is the first row under the heading).
 class StringGrid : public QTableView {
@@ -38,8 +39,7 @@ class StringGrid : public QTableView {
  public:
   explicit StringGrid(QWidget* parent = nullptr);
 
-  void SetTable(tables::StringTable* table);
-  tables::StringTable* Table() const { return table_; }
+  void SetTable(const tables::CellSource* table);
 
   int Row() const { return row_; }
   int Col() const { return col_; }
@@ -75,7 +75,7 @@ class StringGrid : public QTableView {
  private:
   void ApplyCurrent();
   void ApplyWidths();
-  tables::StringTable* table_ = nullptr;
+  const tables::CellSource* table_ = nullptr;
   StringTableModel* model_;
   int row_ = 1;
   int col_ = 0;

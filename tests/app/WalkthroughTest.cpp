@@ -122,9 +122,9 @@ class WalkthroughTest : public testing_support::WindowTest {
   // "name|birth date" of every patient-list row.
   QStringList Patients() {
     QStringList out;
-    const tables::StringTable& list = form1->SG[7];
+    const checks::PatientList& list = form1->Patients;
     for (int row = 1; row < list.RowCount(); ++row)
-      out << list.Cell(0, row).toString() + u'|' + list.Cell(1, row).toString();
+      out << list.Cell(0, row) + u'|' + list.Cell(1, row);
     return out;
   }
   void ClickPatient(int row) {
@@ -254,7 +254,7 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   EXPECT_EQ(Text(u"Label36"_s), u"14件"_s);
   EXPECT_EQ(Patients(), kMissingKeyword);
   for (int row = 1; row <= 14; ++row) {
-    const int receipt = form1->SG[7].Cell(2, row).toInt();
+    const int receipt = form1->Patients.Cell(2, row).toInt();
     ASSERT_GT(receipt, 0);
     EXPECT_EQ(store::IsBlank(form1->SG[6].Cell(12, receipt)), row > 7) << row;
   }

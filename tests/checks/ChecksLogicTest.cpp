@@ -380,25 +380,45 @@ TEST(PatientListTest, OneRowPerReceiptWithLetterBirthDateAndHiddenRowNumber) {
   b.name = u"患者Ｂ"_s;
   b.birth = u"4020304"_s;
   const tables::StringTable receipts = Receipts({a, b, a});
-  tables::StringTable patients;
-  patients.Reset(0, 0, 2, 2);
-  patients.SetCell(1, 1, u"old"_s);
-  query_rows::FillPatientList(patients, receipts, {1, 3});
+  checks::PatientList patients(receipts);
+  // Blank before any query: two rows by two columns, no row numbers.
+  EXPECT_EQ(patients.ColCount(), 2);
+  EXPECT_EQ(patients.RowCount(), 2);
+  EXPECT_EQ(patients.Row(0), (QStringList{QString(), QString()}));
+  EXPECT_EQ(patients.ReceiptRow(1), 0);
+
+  query_rows::FillPatientList(patients, {1, 3});
   EXPECT_EQ(patients.ColCount(), 3);
   EXPECT_EQ(patients.RowCount(), 3);
   EXPECT_EQ(patients.Row(0), (QStringList{u"患者名"_s, u"生年月日"_s, QString()}));
   EXPECT_EQ(patients.Row(1), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"1"_s}));
   EXPECT_EQ(patients.Row(2), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"3"_s}));
+  EXPECT_EQ(patients.ReceiptRow(2), 3);
+  EXPECT_EQ(patients.ReceiptRow(0), 0);
+  EXPECT_EQ(patients.ReceiptRow(3), 0);
+  EXPECT_EQ(patients.Cell(3, 1), QString());
+  EXPECT_EQ(patients.Cell(0, 3), QString());
 
   // No rows: the list stays as it was.
-  query_rows::FillPatientList(patients, receipts, {});
+  query_rows::FillPatientList(patients, {});
   EXPECT_EQ(patients.RowCount(), 3);
   EXPECT_EQ(patients.Row(2), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"3"_s}));
+
+  // A new list replaces the old one whole; emptied, the list is blank again.
+  query_rows::FillPatientList(patients, {2});
+  EXPECT_EQ(patients.RowCount(), 2);
+  EXPECT_EQ(patients.Row(1), (QStringList{u"患者Ｂ"_s, u"H02.03.04"_s, u"2"_s}));
+  patients.Clear();
+  EXPECT_EQ(patients.RowCount(), 2);
+  EXPECT_EQ(patients.Row(1), (QStringList{QString(), QString()}));
+  EXPECT_EQ(patients.ReceiptRow(1), 0);
 
   // A birth date that is not a date stops the fill with the conversion error.
   Receipt bad;
   bad.birth = u"X"_s;
-  EXPECT_THROW(query_rows::FillPatientList(patients, Receipts({bad}), {1}), tables::AppError);
+  const tables::StringTable badReceipts = Receipts({bad});
+  checks::PatientList badList(badReceipts);
+  EXPECT_THROW(query_rows::FillPatientList(badList, {1}), tables::AppError);
 }
 
 TEST(PatientListTest, LongListsAndAFailureAnywhereInThem) {
@@ -408,7 +428,7 @@ TEST(PatientListTest, LongListsAndAFailureAnywhereInThem) {
     receipts[i].name = u"患者"_s + QString::number(i + 1);
     receipts[i].birth = i % 3 ? u"3450101"_s : u"4020304"_s;
   }
-  const auto expectRow = [](const tables::StringTable& patients, int k, int row) {
+  const auto expectRow = [](const checks::PatientList& patients, int k, int row) {
     EXPECT_EQ(patients.Row(k),
               (QStringList{u"患者"_s + QString::number(row),
                            (row - 1) % 3 ? u"S45.01.01"_s : u"H02.03.04"_s, QString::number(row)}))
@@ -425,36 +445,35 @@ TEST(PatientListTest, LongListsAndAFailureAnywhereInThem) {
     const tables::StringTable table = Receipts(made);
     std::vector<int> rows;
     for (int k = 0; k < c.listed; ++k) rows.push_back(1 + 2 * k);
-    tables::StringTable patients;
+    checks::PatientList patients(table);
     if (c.failing == 0) {
-      query_rows::FillPatientList(patients, table, rows);
+      query_rows::FillPatientList(patients, rows);
     } else {
       // The rows before the failing one stay, and its name; none after it is filled.
-      EXPECT_THROW(query_rows::FillPatientList(patients, table, rows), tables::AppError);
+      EXPECT_THROW(query_rows::FillPatientList(patients, rows), tables::AppError);
     }
     ASSERT_EQ(patients.RowCount(), c.listed + 1);
     const int filled = c.failing > 0 ? c.failing - 1 : c.listed;
     for (int k = 1; k <= filled; ++k) expectRow(patients, k, rows[size_t(k - 1)]);
+    EXPECT_EQ(patients.ReceiptRow(filled), rows[size_t(filled - 1)]);
     if (c.failing == 0) continue;
     EXPECT_EQ(patients.Row(c.failing),
               (QStringList{u"患者"_s + QString::number(2 * c.failing - 1), QString(), QString()}));
+    // Neither the failing row nor a row after it points at a receipt.
+    EXPECT_EQ(patients.ReceiptRow(c.failing), 0);
+    EXPECT_EQ(patients.ReceiptRow(c.listed), 0);
     for (int k = c.failing + 1; k <= c.listed; ++k)
       EXPECT_EQ(patients.Row(k), (QStringList{QString(), QString(), QString()})) << k;
   }
 }
 
-TEST(DetailTest, RowNumberAndPanes) {
-  tables::StringTable patients;
-  patients.Reset(0, 0, 2, 2);
-  try {
-    checks::ReceiptRowOf(patients, 1);
-    ADD_FAILURE() << "a blank patient list has no row number";
-  } catch (const tables::AppError& error) {
-    EXPECT_EQ(error.Message(), u"'' は整数ではありません"_s);
-  }
-  patients.Reset(0, 0, 3, 2);
-  patients.SetRow(1, {u"患者Ａ"_s, u"S45.01.01"_s, u"12"_s});
-  EXPECT_EQ(checks::ReceiptRowOf(patients, 1), 12);
+TEST(DetailTest, HeadingAndPanes) {
+  Receipt listed;
+  listed.name = u"患者Ａ"_s;
+  listed.birth = u"3450101"_s;
+  const tables::StringTable listedReceipts = Receipts({Receipt(), listed});
+  checks::PatientList patients(listedReceipts);
+  query_rows::FillPatientList(patients, {2});
   EXPECT_EQ(checks::PatientHeading(patients, 1), u"患者Ａ (S45.01.01)"_s);
 
   Receipt r;

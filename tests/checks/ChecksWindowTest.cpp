@@ -139,10 +139,20 @@ class ChecksWindowTest : public testing_support::WindowTest {
     for (int i = 0; i < Days()->count(); ++i) out << Days()->item(i)->text();
     return out;
   }
-  // The patient list as "name|birth|row" lines, heading included.
+  // The patient list as the grid shows it: "name|birth|row" lines, heading included.
   QStringList PatientRows() {
+    const QAbstractItemModel* model = Patients()->model();
     QStringList out;
-    for (int r = 0; r < form1->SG[7].RowCount(); ++r) out << form1->SG[7].Row(r).join(u'|');
+    QStringList cells;
+    for (int c = 0; c < model->columnCount(); ++c)
+      cells << model->headerData(c, Qt::Horizontal).toString();
+    out << cells.join(u'|');
+    for (int r = 0; r < model->rowCount(); ++r) {
+      cells.clear();
+      for (int c = 0; c < model->columnCount(); ++c)
+        cells << model->data(model->index(r, c)).toString();
+      out << cells.join(u'|');
+    }
     return out;
   }
   bool PanesEmpty() {
@@ -258,7 +268,11 @@ TEST_F(ChecksWindowTest, ExtractionListsEveryMatchingReceiptAndKeepsTheDetail) {
   EXPECT_TRUE(Patients()->isColumnHidden(2));
   EXPECT_GE(Patients()->ColWidth(0), 20);
   EXPECT_GE(Patients()->ColWidth(1), 20);
-  EXPECT_GT(Patients()->ColWidth(0), Patients()->fontMetrics().horizontalAdvance(u"患者Ａ"_s));
+  const QFontMetrics metrics = Patients()->fontMetrics();
+  EXPECT_EQ(Patients()->ColWidth(0), std::max(metrics.horizontalAdvance(u"患者名"_s),
+                                               metrics.horizontalAdvance(u"患者Ａ"_s)) + 10);
+  EXPECT_EQ(Patients()->ColWidth(1), std::max(metrics.horizontalAdvance(u"生年月日"_s),
+                                               metrics.horizontalAdvance(u"S45.01.01"_s)) + 10);
 }
 
 TEST_F(ChecksWindowTest, AnEmptyPatientListHasNoRowToPick) {
@@ -285,7 +299,7 @@ TEST_F(ChecksWindowTest, AnEmptyPatientListHasNoRowToPick) {
   Patients()->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(Text(u"Label13"_s), shown);
   ClickPatient(1);
-  EXPECT_EQ(Text(u"Label13"_s), form1->SG[7].Cell(0, 1).toString() + u" (S45.01.01)"_s);
+  EXPECT_EQ(Text(u"Label13"_s), form1->Patients.Cell(0, 1) + u" (S45.01.01)"_s);
 }
 
 TEST_F(ChecksWindowTest, NoMonthLoadedIsNotNoPatients) {
@@ -304,8 +318,8 @@ TEST_F(ChecksWindowTest, NoMonthLoadedIsNotNoPatients) {
       Button(QString::fromLatin1(query))->click();
     }
     EXPECT_EQ(dialogs.Messages(), (QStringList{noData, noData, noData, noData}));
-    EXPECT_EQ(form1->SG[7].RowCount(), 2);
-    EXPECT_TRUE(store::IsBlank(form1->SG[7].Cell(0, 1)));
+    EXPECT_EQ(form1->Patients.RowCount(), 2);
+    EXPECT_TRUE(store::IsBlank(form1->Patients.Cell(0, 1)));
     EXPECT_TRUE(Text(u"Label36"_s).isEmpty());
 
     // Read and complete the month, then clear it.

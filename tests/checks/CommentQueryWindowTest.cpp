@@ -105,7 +105,7 @@ class CommentQueryWindowTest : public testing_support::WindowTest {
   QString Memo(const QString& name) { return Control<QPlainTextEdit>(name)->toPlainText(); }
   QStringList Names() {
     QStringList names;
-    for (int r = 1; r < form1->SG[7].RowCount(); ++r) names << form1->SG[7].Cell(0, r).toString();
+    for (int r = 1; r < form1->Patients.RowCount(); ++r) names << form1->Patients.Cell(0, r);
     return names;
   }
   void ClickPatient(int row) {
@@ -123,7 +123,7 @@ TEST_F(CommentQueryWindowTest, ListsTheReceiptsThatMissARequiredComment) {
   EXPECT_TRUE(dialogs.Messages().isEmpty());
   EXPECT_EQ(Names(), (QStringList{u"患者Ｂ"_s, u"患者Ｄ"_s}));
   EXPECT_EQ(Text(u"Label36"_s), u"2件"_s);
-  EXPECT_EQ(form1->SG[7].Row(0), (QStringList{u"患者名"_s, u"生年月日"_s, QString()}));
+  EXPECT_EQ(form1->Patients.Row(0), (QStringList{u"患者名"_s, u"生年月日"_s, QString()}));
 
   // The detail ends with the comments the acts require, whatever day is shown.
   ClickPatient(2);
@@ -194,7 +194,7 @@ TEST_F(CommentQueryWindowTest, QueryMessages) {
   Button(u"Button8"_s)->click();
   Button(u"Button25"_s)->click();
   EXPECT_EQ(dialogs.LastMessage(), kNoComments);
-  EXPECT_EQ(form1->SG[7].RowCount(), 2);
+  EXPECT_EQ(form1->Patients.RowCount(), 2);
   Button(u"Button16"_s)->click();
   ImportComments({u"c_excerpt.csv"_s});
   Button(u"Button11"_s)->click();
@@ -253,7 +253,7 @@ TEST_F(CommentQueryWindowTest, AnOlderReceiptFileRestoresAndAsksForTheMonthAgain
   Button(u"Button8"_s)->click();
   Control<QLineEdit>(u"Edit3"_s)->setText(u"一包化"_s);
   Button(u"Button19"_s)->click();
-  ASSERT_GT(form1->SG[7].RowCount(), 2);
+  ASSERT_GT(form1->Patients.RowCount(), 2);
   ClickPatient(1);
   const QString again =
       u"このレセプトデータにはコメントコードがありません（以前の版で読み込んだデータです）。"

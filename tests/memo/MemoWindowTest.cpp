@@ -305,7 +305,7 @@ TEST_F(MemoWindowTest, TheEntryNamesThePatientThePanesShow) {
   form1->Button19->click();
   ClickPatient(1);
   form1->Button9->click();
-  ASSERT_EQ(form1->SG[7].Cell(0, 1), u"山田　花子"_s);
+  ASSERT_EQ(form1->Patients.Cell(0, 1), u"山田　花子"_s);
   // No patient of the new list is highlighted until one is picked.
   EXPECT_EQ(form1->StringGrid7->Row(), 0);
   EXPECT_FALSE(form1->StringGrid7->currentIndex().isValid());

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "checks/PatientList.h"
 #include "checks/Queries.h"
 
 // The rows each patient query hands on, collected in order, to compare with the plain rules.
@@ -41,11 +42,10 @@ inline std::vector<int> CheckRequiredComments(const tables::StringTable& receipt
   });
 }
 
-// The patient list of the given receipt rows, as the writer makes it; no rows leave the table
+// The patient list of the given receipt rows, as the writer makes it; no rows leave the list
 // as it is.
-inline void FillPatientList(tables::StringTable& patients, const tables::StringTable& receipts,
-                            const std::vector<int>& rows) {
-  checks::PatientListWriter writer(patients, receipts);
+inline void FillPatientList(checks::PatientList& patients, const std::vector<int>& rows) {
+  checks::PatientListWriter writer(patients);
   for (int row : rows) writer.Add(row);
   writer.Finish();
 }

@@ -25,6 +25,7 @@
 #include "ui/Guard.h"
 #include "ui/PlainText.h"
 #include "ui/RadioGroup.h"
+#include "tables/StringTable.h"
 #include "ui/StringGrid.h"
 
 namespace {
