@@ -1,7 +1,6 @@
 #include "checks/PatientList.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "claims/Assembly.h"
 #include "store/TextHelpers.h"
@@ -44,14 +43,8 @@ QStringView PatientList::CellView(int col, int row, QString& scratch) const {
     store::BirthDateBuffer buffer;
     return Written(scratch, store::FormatBirthDate(receipts_.Cell(kBirthCol, receipt), buffer));
   }
-  // The row number's digits, written from the last.
-  char16_t digits[12];
-  char16_t* first = std::end(digits);
-  for (unsigned number = unsigned(receipt);; number /= 10) {
-    *--first = char16_t(u'0' + number % 10);
-    if (number < 10) break;
-  }
-  return Written(scratch, QStringView(first, std::end(digits)));
+  scratch.setNum(receipt);
+  return scratch;
 }
 
 QString PatientList::Cell(int col, int row) const {
