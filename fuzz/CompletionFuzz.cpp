@@ -120,16 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(path, reinterpret_cast<const char*>(data), size);
 
   // As the window completes, in the window's receipt table (the columns its queries read kept
-  // apart): count, reset, heading, one pass.
+  // apart): reset, heading, one pass, with a number of receipts expected that may be anything.
   Built fast;
   fast.table.SetColumnsApart(claims::kFirstColumnApart, claims::kLastColumnApart);
-  const int receipts = claims::CountReceipts(path);
-  fast.table.Reset(0, 0, claims::kReceiptColumns, receipts + 1);
+  fast.table.Reset(0, 0, claims::kReceiptColumns, 1);
   fast.table.SetRowCommaText(0, claims::ReceiptTableHeader());
   int progressed = 0;
   try {
     claims::BuildReceiptTable(
-        path, fast.table,
+        path, fast.table, int(size % 64),
         [&progressed](int done) {
           fuzz::ExpectEqual("progress goes one receipt at a time", done, progressed + 1);
           progressed = done;

@@ -446,8 +446,9 @@ class ReceiptAssembler {
 // Builds the rows from the extract lines fed in order.
 class TableBuilder {
  public:
-  TableBuilder(tables::StringTable& table, const Progress& progress, const CommentTexts& texts)
-      : table_(table), progress_(progress), rowOf_(table.RowCount()), assembler_(texts) {}
+  TableBuilder(tables::StringTable& table, int expected, const Progress& progress,
+               const CommentTexts& texts)
+      : table_(table), progress_(progress), rowOf_(expected), assembler_(texts) {}
 
   void Feed(QByteArrayView line) {
     // Each line is split once, into the next free place of the receipt being gathered; its
@@ -495,9 +496,10 @@ class TableBuilder {
     ReceiptCells cells;
   };
 
-  // Cells 0 to 4 of the next row from an RE line.
+  // Cells 0 to 4 of the next row, added for an RE line.
   void FillRow(const ByteFields& fields) {
     ++row_;
+    table_.SetRowCount(row_ + 1);
     int col = 0;
     for (int position : {0, 2, 3, 4, 5})
       table_.SetCellFromCp932(col++, row_, fields.Field(position));
@@ -557,28 +559,21 @@ QString ReceiptTableHeader() {
       "薬学管理料,摘要薬学管理料,調剤基本料加算,レセ摘要,コメントコード");
 }
 
-int CountReceipts(const QString& extractPath) {
-  tables::TextReader reader(extractPath);
-  ByteFields fields;
-  int count = 0;
-  while (!reader.AtEnd()) {
-    fields.Split(reader.ReadLineBytes(), 2);
-    if (IsKind(fields.Field(1), "RE")) ++count;
-  }
-  return count;
-}
-
 bool IsCommentCode(QByteArrayView field) {
   return field.size() == 9 && field[0] == '8' && IsDigits(field);
 }
 
-void BuildReceiptTable(const QString& extractPath, tables::StringTable& table,
+void BuildReceiptTable(const QString& extractPath, tables::StringTable& table, int expected,
                        const Progress& progress, const CommentTexts& texts) {
   tables::TextReader reader(extractPath);
+  const qint64 bytes = QFileInfo(extractPath).size();
+  // An RE line takes five bytes at least ("1,RE" and its line end).
+  expected = int(std::clamp<qint64>(expected, 0, bytes / 5));
+  table.SetRowCount(1);
   // The table's text is about as long as the extract file, which takes a byte a character or
   // more.
-  table.Reserve(qsizetype(QFileInfo(extractPath).size()));
-  TableBuilder builder(table, progress, texts);
+  table.Reserve(qsizetype(bytes), qsizetype(expected) + 1);
+  TableBuilder builder(table, expected, progress, texts);
   while (!reader.AtEnd()) builder.Feed(reader.ReadLineBytes());
   builder.Finish();
 }

@@ -32,15 +32,13 @@ using CommentTexts = QHash<QByteArray, QString>;
 // The free-text comment: its text data alone is the comment.
 inline constexpr char kFreeTextComment[] = "810000001";
 
-// Number of lines of the extract file whose second field is exactly "RE". Throws the file
-// errors of the reader.
-int CountReceipts(const QString& extractPath);
-
 // Reports progress: the number of receipts assembled so far.
 using Progress = std::function<void(int)>;
 
-// Builds the receipt table in one pass over the extract file. The table has been reset to the
-// receipt count + 1 rows, with its heading in row 0.
+// Builds the receipt table in one pass over the extract file. Row 0, the heading, stays; the
+// rows after it are replaced by one row per receipt: per RE line, a line whose second field is
+// exactly "RE". expected is the number of receipts the file is thought to hold, for the room
+// made beforehand (any number will do).
 //  - Each RE line fills the next row's cells 0 to 4: receipt number, dispensing year and month,
 //    patient name, birth date, medical institution.
 //  - The lines of one receipt (a run of lines whose receipt numbers, read as whole numbers, are
@@ -53,9 +51,10 @@ using Progress = std::function<void(int)>;
 //    text of the comment codes of those lines, each once, in order of first appearance.
 // Throws AppError, naming the receipt, when a receipt number is not a whole number, a TK line
 // has fewer than four fields, or a KI line that carries a code of the column being built has
-// an ordinal that is not a whole number or has no day. Every row is still filled then, and the
-// receipts before the bad data keep their cells. Throws the file errors of the reader.
-void BuildReceiptTable(const QString& extractPath, tables::StringTable& table,
+// an ordinal that is not a whole number or has no day. Every row is still filled then, one per
+// RE line, and the receipts before the bad data keep their cells. Throws the file errors of the
+// reader; the rows read until then stay.
+void BuildReceiptTable(const QString& extractPath, tables::StringTable& table, int expected,
                        const Progress& progress, const CommentTexts& texts = {});
 
 // True when a field is a comment code: nine ASCII digits beginning with 8.

@@ -140,19 +140,27 @@ void TForm1::Button5Click() {
     return;
 
   const QString extractPath = store::ExtractFilePath(ProgramFolder);
-  const int count = claims::CountReceipts(extractPath);
-  ClaimsState.receiptCounter = count;
-  L_REcnt->setText(QString::number(count));
   // The patient list shows rows of the receipt table, which is made anew.
   Patients.Clear();
   StringGrid7->Sync();
-  ResetTable(kReceipts, 0, 0, claims::kReceiptColumns, count + 1);
-  ProgressBar2->setMaximum(count);
+  ResetTable(kReceipts, 0, 0, claims::kReceiptColumns, 1);
   SG[kReceipts].SetRowCommaText(0, claims::ReceiptTableHeader());
-  auto progress = [this](int position) { UpdateProgress(ProgressBar2, position); };
-  // The summary shows coded comments in the texts of the comment master loaded now.
-  claims::BuildReceiptTable(extractPath, SG[kReceipts], progress,
-                            master::CommentTexts(CommentMaster));
+  // The receipts of the loading, as its reading counted them, for the bar and the room made;
+  // the table gets a row per RE line of the extract file, and that is the count.
+  const int expected = ClaimsState.receiptCounter;
+  ProgressBar2->setMaximum(expected);
+  {
+    // Also when bad data stops the assembly: every row is filled then.
+    const auto counted = qScopeGuard([this] {
+      const int count = SG[kReceipts].RowCount() - 1;
+      ClaimsState.receiptCounter = count;
+      L_REcnt->setText(QString::number(count));
+    });
+    auto progress = [this](int position) { UpdateProgress(ProgressBar2, position); };
+    // The summary shows coded comments in the texts of the comment master loaded now.
+    claims::BuildReceiptTable(extractPath, SG[kReceipts], expected, progress,
+                              master::CommentTexts(CommentMaster));
+  }
 
   SaveTable(kReceipts, 0, 1, store::ReceiptFilePath(ProgramFolder));
   Label3->setText(store::TimeStamp());

@@ -76,6 +76,7 @@ class TextFileWriter {
   FileMode mode_;
   std::unique_ptr<QSaveFile> file_;
   QByteArray pending_;
+  qint64 written_ = 0;  // bytes handed to the file
   bool committed_ = false;
 };
 

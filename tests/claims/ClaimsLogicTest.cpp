@@ -246,14 +246,15 @@ class Completion : public ::testing::Test {
   tables::StringTable table;
   claims::CommentTexts texts;  // the comment master's texts, when one is loaded
 
-  // Completion as the program runs it: a count, then one pass over the file.
+  // Completion as the program runs it: the heading, then one pass over the file (no receipts
+  // expected: the rows come as the RE lines do).
   void Complete(const QString& extractText) { Complete(Sjis(extractText)); }
   void Complete(const QByteArray& extractBytes) {
     folder.Write(u"extract.dat"_qs, extractBytes);
     const QString path = folder.PathOf(u"extract.dat"_qs);
-    table.Reset(0, 0, claims::kReceiptColumns, claims::CountReceipts(path) + 1);
+    table.Reset(0, 0, claims::kReceiptColumns, 1);
     table.SetRowCommaText(0, claims::ReceiptTableHeader());
-    claims::BuildReceiptTable(path, table, {}, texts);
+    claims::BuildReceiptTable(path, table, 0, {}, texts);
   }
   // The table and message of the plain rules over the same file.
   void ExpectTheTableOfThePlainRules(const QString& message = {}) {
@@ -387,9 +388,9 @@ TEST(OlderLayout, AMonthGivesTheReceiptFileItGaveBeforeButForTheComments) {
               claims::ReadOutcome::Read);
   }
   tables::StringTable table;
-  table.Reset(0, 0, claims::kReceiptColumns, claims::CountReceipts(extract) + 1);
+  table.Reset(0, 0, claims::kReceiptColumns, 1);
   table.SetRowCommaText(0, claims::ReceiptTableHeader());
-  claims::BuildReceiptTable(extract, table, {});
+  claims::BuildReceiptTable(extract, table, state.receiptCounter, {});
   ASSERT_EQ(table.RowCount(), 61);
   tables::StringTable before;
   tables::LoadTable(before, testing_support::DataPath(u"claims/older-month/RECEIPTY.dat"_qs));
@@ -588,7 +589,9 @@ TEST_F(Completion, MonthsWithOddLinesGiveTheTableOfThePlainRules) {
   EXPECT_EQ(table.Cell(12, 151), u"長"_qs);
 }
 
-TEST_F(Completion, CountsTheLinesWhoseSecondFieldIsRe) {
+// A row per line whose second field is exactly "RE", whatever number of receipts is expected,
+// and also when bad data stop the assembly.
+TEST_F(Completion, ARowForEachLineWhoseSecondFieldIsRe) {
   const QByteArray lines[] = {
       "1,RE,a", "1,RE", "1,RE,", "12,RE ,x", "1,REX,a", "1,R,a", "1,RF", "1,re,a", "1,CZ,RE",
       "1,\"RE\",a", "1, RE,a", "1,,RE", "1,\tRE", "x,RE,a", ",RE,a", "1 ,RE", "1,RE\"x",
@@ -598,9 +601,25 @@ TEST_F(Completion, CountsTheLinesWhoseSecondFieldIsRe) {
   for (const QByteArray& line : lines) {
     folder.Write(u"count.dat"_qs, line + "\r\n" + line);
     const QStringList items = tables::SplitCommaText(tables::cp932::Decode(line));
-    EXPECT_EQ(claims::CountReceipts(path), items.value(1) == u"RE"_qs ? 2 : 0)
-        << line.toStdString();
+    for (int expected : {0, 2, 5, 1000000000}) {
+      table.Reset(0, 0, claims::kReceiptColumns, 1);
+      table.SetRowCommaText(0, claims::ReceiptTableHeader());
+      try {
+        claims::BuildReceiptTable(path, table, expected, {});
+      } catch (const tables::AppError&) {
+      }
+      EXPECT_EQ(table.RowCount(), items.value(1) == u"RE"_qs ? 3 : 1)
+          << line.toStdString() << " " << expected;
+      EXPECT_EQ(table.Row(0).join(u','), claims::ReceiptTableHeader());
+    }
   }
+  // The rows of a table completed before are replaced.
+  table.SetRowCount(50);
+  table.SetCell(0, 40, u"old"_qs);
+  folder.Write(u"count.dat"_qs, "1,RE,a\r\n");
+  claims::BuildReceiptTable(path, table, 1, {});
+  EXPECT_EQ(table.RowCount(), 2);
+  EXPECT_EQ(table.Row(1).first(2), (QStringList{u"1"_qs, u"a"_qs}));
 }
 
 // A field may end with the first byte of a double-byte character; the "|" that follows it in a

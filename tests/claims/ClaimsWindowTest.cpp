@@ -112,6 +112,7 @@ TEST_F(ClaimsWindowTest, WorkedExampleThroughTheHomePage) {
   EXPECT_FALSE(Button(QStringLiteral("Button3"))->isEnabled());
   EXPECT_FALSE(Button(QStringLiteral("Button5"))->isEnabled());
   EXPECT_EQ(Control<QProgressBar>(QStringLiteral("ProgressBar2"))->value(), 0);
+  EXPECT_EQ(Control<QProgressBar>(QStringLiteral("ProgressBar2"))->maximum(), 1);
   EXPECT_EQ(form1->SG[6].RowCount(), 2);
   EXPECT_EQ(form1->SG[6].Cell(12, 1), QStringLiteral("摘要一|摘要二"));
   // The list of files read stays after completion; the extract file is left in place.
@@ -170,6 +171,8 @@ TEST_F(ClaimsWindowTest, ReceiptNumbersGoOnAcrossFilesAndRestarts) {
   EXPECT_EQ(ExtractNumbers().mid(8), (QStringList{u"9"_qs, u"10"_qs, u"11"_qs}));
   Complete();
   EXPECT_EQ(Text(QStringLiteral("L_REcnt")), QStringLiteral("11"));
+  // The bar counts the receipts of the whole loading, those read before the restart too.
+  EXPECT_EQ(Control<QProgressBar>(QStringLiteral("ProgressBar2"))->maximum(), 11);
   EXPECT_EQ(form1->SG[6].RowCount(), 12);
   EXPECT_EQ(form1->SG[6].Cell(2, 9), QStringLiteral("患者1"));
 }

@@ -63,9 +63,9 @@ TEST_P(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
   EXPECT_EQ(relations.leftOut, 1);
   const claims::CommentTexts texts = master::CommentTexts(comments.table);
   tables::StringTable table;
-  table.Reset(0, 0, claims::kReceiptColumns, claims::CountReceipts(extract) + 1);
+  table.Reset(0, 0, claims::kReceiptColumns, 1);
   table.SetRowCommaText(0, claims::ReceiptTableHeader());
-  claims::BuildReceiptTable(extract, table, {}, texts);
+  claims::BuildReceiptTable(extract, table, state.receiptCounter, {}, texts);
 
   tables::StringTable plain;
   oracle::Complete(extract, plain, texts);
