@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "store/TextHelpers.h"
 #include "tables/Cp932.h"
 
 namespace claims {
@@ -165,7 +164,7 @@ void AppendCanonical(QByteArrayView field, QByteArray& out) {
   if (IsAscii(field)) {
     out.append(field);
   } else {
-    tables::cp932::EncodeAppend(tables::cp932::Decode(field.data(), field.size()), out);
+    tables::cp932::CanonicalAppend(field, out);
   }
 }
 
@@ -174,10 +173,9 @@ void AppendWithoutSpaces(QByteArrayView field, QByteArray& out) {
     for (char c : field)
       if (c != ' ') out.append(c);
   } else {
-    // Spaces are removed from the decoded text: removing them from the bytes could join a
-    // stray lead byte to the next character.
-    tables::cp932::EncodeAppend(
-        store::RemoveSpaces(tables::cp932::Decode(field.data(), field.size())), out);
+    // Spaces are left out of the decoded text: removing them from the bytes could join a stray
+    // lead byte to the next character.
+    tables::cp932::CanonicalAppend(field, out, true);
   }
 }
 

@@ -174,6 +174,46 @@ QByteArray Encode(QStringView text) {
   return out;
 }
 
+void CanonicalAppend(QByteArrayView bytes, QByteArray& out, bool withoutSpaces) {
+  const Tables& t = Get();
+  const qsizetype start = out.size();
+  out.resize(start + 2 * bytes.size());  // two bytes a character at the most
+  char* dst = out.data() + start;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  while (p < end) {
+    // One character as DecodeTo reads it, then written as EncodeTo writes it.
+    const unsigned b = *p;
+    char16_t c;
+    if (b < 0x80) {
+      c = char16_t(b);
+      ++p;
+    } else if (t.lead[b]) {
+      const bool pair = p + 1 < end && IsTrailByte(p[1]);
+      c = pair ? t.pair[(b << 8) | p[1]] : 0;
+      if (c == 0) c = kReplacement;
+      p += pair ? 2 : 1;
+    } else {
+      c = t.single[b];
+      ++p;
+    }
+    if (c < 0x80) {
+      if (!(withoutSpaces && c == u' ')) *dst++ = static_cast<char>(c);
+      continue;
+    }
+    const quint16 e = t.encode[c];  // no character decoded is a surrogate
+    if (e == 0) {
+      *dst++ = '?';
+    } else if (e < 0x100) {
+      *dst++ = static_cast<char>(e);
+    } else {
+      *dst++ = static_cast<char>(e >> 8);
+      *dst++ = static_cast<char>(e & 0xFF);
+    }
+  }
+  out.resize(dst - out.constData());
+}
+
 bool CanEncode(char16_t ch) { return ch < 0x80 || Get().encode[ch] != 0; }
 
 }  // namespace tables::cp932

@@ -30,6 +30,11 @@ void EncodeAppend(QStringView text, QByteArray& out);
 // double quote is written twice (so four bytes a character). Returns the end of the bytes.
 char* EncodeTo(QStringView text, char* dst, bool doubleQuotes = false);
 
+// Appends the bytes in their canonical form, as encoding their decoded text gives (a byte or
+// pair that is not valid becomes '?', a character of two codes takes Windows' preferred one),
+// without making the text; with withoutSpaces, every U+0020 of the text is left out.
+void CanonicalAppend(QByteArrayView bytes, QByteArray& out, bool withoutSpaces = false);
+
 // True when the character has a code page 932 form.
 bool CanEncode(char16_t ch);
 
