@@ -254,19 +254,20 @@ ReadOutcome ReadClaimsFile(const QString& claimsPath, const QString& extractPath
     state = before;
   });
   ByteFields fields;
-  QByteArray line;
   ContentPrint content;
   int mismatch = 0;
   try {
     while (!claims.AtEnd()) {
-      line.resize(0);  // keeps the buffer
       const QByteArrayView claimsLine = claims.ReadLineBytes();
       content.Add(claimsLine);
-      const Extracted result = ExtractRecord(claimsLine, state, fields, line);
+      // The extract line is written in place, after the lines before it.
+      QByteArray& pending = extract->Pending();
+      const qsizetype lineStart = pending.size();
+      const Extracted result = ExtractRecord(claimsLine, state, fields, pending);
       mismatch = result.mismatch;
       if (mismatch > 0) break;
       if (result.yk) state.files.append(result.fileEntry);
-      if (!line.isEmpty()) extract->WriteRawLine(line);
+      if (pending.size() > lineStart) extract->EndLine();
     }
   } catch (const ShortRecord& record) {
     // What the file gave before the record stays.

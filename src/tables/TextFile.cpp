@@ -214,6 +214,10 @@ void TextAppender::Flush() {
 
 void TextAppender::WriteRawLine(QByteArrayView bytes) {
   pending_.append(bytes.data(), bytes.size());
+  EndLine();
+}
+
+void TextAppender::EndLine() {
   pending_.append("\r\n", 2);
   if (pending_.size() >= kFlushAt) Flush();
 }

@@ -91,6 +91,10 @@ class TextAppender {
   TextAppender& operator=(const TextAppender&) = delete;
 
   void WriteRawLine(QByteArrayView bytes);  // bytes as they are, then CR LF
+  // A line made in place: the caller appends its bytes to Pending() (and nothing else) and
+  // then calls EndLine(), which adds CR LF.
+  QByteArray& Pending() { return pending_; }
+  void EndLine();
   // Flushes and closes. Throws FileWriteError on failure. The destructor closes quietly.
   void Close();
 

@@ -16,14 +16,18 @@ using testing_support::Sjis;
 
 namespace {
 
+// The extract line of a claims line. The reader makes each line after the lines before it in
+// one buffer: what the buffer holds stays as it is.
 QString ExtractOf(const QByteArray& claimsLine, claims::ReadState& state, int* mismatch = nullptr) {
   claims::ByteFields fields;
-  QByteArray out;
+  const QByteArray before = "0,RE,before\r\n";
+  QByteArray out = before;
   QByteArray line = claimsLine;
   if (line.endsWith("\r\n")) line.chop(2);
   const claims::Extracted result = claims::ExtractRecord(line, state, fields, out);
   if (mismatch) *mismatch = result.mismatch;
-  return tables::cp932::Decode(out);
+  EXPECT_TRUE(out.startsWith(before));
+  return tables::cp932::Decode(out.sliced(before.size()));
 }
 
 // Splitting the bytes of a line must give the fields that splitting its decoded text gives.
