@@ -52,7 +52,17 @@ bool ByteFields::SplitPlain(const char* p, const char* end, size_t limit) {
     // The commas among the 8 bytes x, read from `at`, end fields, up to the limit; false at a
     // byte that is blank, a quote or NUL (the line is not plain).
     auto word = [&](const char* at, uint64_t x) {
-      const uint64_t commas = BytesEqual(x, ',');
+      uint64_t commas = BytesEqual(x, ',');
+      // No byte below 0x23 ('#'): no blank, quote or NUL, and commas alone end fields (the
+      // usual word; '!', the one other byte below it, takes the exact way).
+      if (!BytesBelow(x, '"' + 1)) {
+        for (; commas && n < limit; commas &= commas - 1) {
+          const char* comma = at + (std::countr_zero(commas) >> 3);
+          out[n++] = {start, comma - start};
+          start = comma + 1;
+        }
+        return true;
+      }
       uint64_t stops = commas | BytesBelow(x, ' ' + 1) | BytesEqual(x, '"');
       for (; stops && n < limit; stops &= stops - 1) {
         const uint64_t first = stops & (~stops + 1);

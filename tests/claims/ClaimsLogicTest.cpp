@@ -39,12 +39,13 @@ TEST(ByteFields, SplitLikeTheDecodedText) {
       "\xff\xfd,\xa0 \x80", QByteArray("a,b\0,c", 7), "\x95\x5c,\x83\x5c\x83\x74\x83\x67",
   };
   std::vector<QByteArray> cases(std::begin(lines), std::end(lines));
-  // A long line split eight bytes at a time, with a blank, quote or NUL byte put at each place
-  // in turn (before, inside and after the words and the fields the limits end at).
+  // A long line split eight bytes at a time, with a blank, quote or NUL byte, or one of the bytes
+  // beside the quote, put at each place in turn (before, inside and after the words and the fields
+  // the limits end at).
   const QByteArray longLine = "RE,1,1216,50609,\x8e\x52\x93\x63,,,,1,609,,,,,12345678,x,,";
   cases.push_back(longLine);
   for (qsizetype at = 0; at < longLine.size(); ++at) {
-    for (char c : {' ', '"', '\0', '\t'}) {
+    for (char c : {' ', '"', '\0', '\t', '!', '#'}) {
       QByteArray line = longLine;
       line[at] = c;
       cases.push_back(line);
