@@ -36,7 +36,9 @@ class NineDigitCodes {
     if (code.size() != 9) return false;
     for (QChar c : code)
       if (!IsDigit(c.unicode())) return false;
-    if (count_ * 2 >= entries_.size()) Grow();
+    // A quarter full at most: nearly every code of a receipt is none of those kept, and its
+    // search ends at the first or second place it looks.
+    if (count_ * 4 >= entries_.size()) Grow();
     Place(KeyOf(code.utf16()), index);
     return true;
   }

@@ -155,13 +155,6 @@ template class StringTable::Block<StringTable::Span>;
 
 StringTable::StringTable() { spans_.Resize(1, Span{}); }
 
-QStringView StringTable::Cell(int col, int row) const {
-  if (!Inside(col, row)) return {};
-  const Span& span = spans_[qsizetype(row) * cols_ + col];
-  if (span.size == 0) return {};
-  return QStringView(texts_[TextOf(col)].chars.Data() + span.start, span.size);
-}
-
 void StringTable::Drop(Span& span, int col) {
   texts_[TextOf(col)].unused += span.size;
   span = Span{};

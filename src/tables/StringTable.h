@@ -32,7 +32,12 @@ class StringTable final : public CellSource {
   void SetRowCount(int rows);  // below 1 becomes 1
   void SetColCount(int cols);  // below 1 becomes 1
 
-  QStringView Cell(int col, int row) const;
+  QStringView Cell(int col, int row) const {
+    if (!Inside(col, row)) return {};
+    const Span& span = spans_[qsizetype(row) * cols_ + col];
+    if (span.size == 0) return {};
+    return QStringView(texts_[size_t(TextOf(col))].chars.Data() + span.start, span.size);
+  }
   // The cell as a grid reads it: the table holds every text it shows.
   QStringView CellView(int col, int row, QString&) const override { return Cell(col, row); }
   // Writes a cell; a cell outside the counts is ignored. The text may be a cell of this table.
