@@ -52,12 +52,6 @@ QString PatientList::Cell(int col, int row) const {
   return CellView(col, row, scratch).toString();
 }
 
-QStringList PatientList::Row(int row) const {
-  QStringList cells;
-  for (int col = 0; col < ColCount(); ++col) cells << Cell(col, row);
-  return cells;
-}
-
 int PatientList::ReceiptRow(int row) const {
   if (blank_ || row < 1 || row > count_) return 0;
   if (failing_ > 0 && row >= failing_) return 0;

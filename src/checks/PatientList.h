@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -27,8 +26,6 @@ class PatientList final : public tables::CellSource {
   QStringView CellView(int col, int row, QString& scratch) const override;
   // A cell's text; the empty text outside the list.
   QString Cell(int col, int row) const;
-  // A row's texts (as many as the columns).
-  QStringList Row(int row) const;
   // The receipt-table row a list row points at; 0 for the heading row, a blank row and a row
   // outside the list.
   int ReceiptRow(int row) const;

@@ -372,6 +372,15 @@ TEST(QueryTest, TextSearchRemovesSpacesOnBothSides) {
   EXPECT_TRUE(query_rows::SearchSummaries(table, u"錠剤"_s).empty());
 }
 
+namespace {
+// A patient-list row's texts, as many as the list's columns.
+QStringList RowOf(const checks::PatientList& patients, int row) {
+  QStringList cells;
+  for (int col = 0; col < patients.ColCount(); ++col) cells << patients.Cell(col, row);
+  return cells;
+}
+}  // namespace
+
 TEST(PatientListTest, OneRowPerReceiptWithLetterBirthDateAndHiddenRowNumber) {
   Receipt a;
   a.name = u"患者Ａ"_s;
@@ -384,15 +393,15 @@ TEST(PatientListTest, OneRowPerReceiptWithLetterBirthDateAndHiddenRowNumber) {
   // Blank before any query: two rows by two columns, no row numbers.
   EXPECT_EQ(patients.ColCount(), 2);
   EXPECT_EQ(patients.RowCount(), 2);
-  EXPECT_EQ(patients.Row(0), (QStringList{QString(), QString()}));
+  EXPECT_EQ(RowOf(patients, 0), (QStringList{QString(), QString()}));
   EXPECT_EQ(patients.ReceiptRow(1), 0);
 
   query_rows::FillPatientList(patients, {1, 3});
   EXPECT_EQ(patients.ColCount(), 3);
   EXPECT_EQ(patients.RowCount(), 3);
-  EXPECT_EQ(patients.Row(0), (QStringList{u"患者名"_s, u"生年月日"_s, QString()}));
-  EXPECT_EQ(patients.Row(1), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"1"_s}));
-  EXPECT_EQ(patients.Row(2), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"3"_s}));
+  EXPECT_EQ(RowOf(patients, 0), (QStringList{u"患者名"_s, u"生年月日"_s, QString()}));
+  EXPECT_EQ(RowOf(patients, 1), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"1"_s}));
+  EXPECT_EQ(RowOf(patients, 2), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"3"_s}));
   EXPECT_EQ(patients.ReceiptRow(2), 3);
   EXPECT_EQ(patients.ReceiptRow(0), 0);
   EXPECT_EQ(patients.ReceiptRow(3), 0);
@@ -402,15 +411,15 @@ TEST(PatientListTest, OneRowPerReceiptWithLetterBirthDateAndHiddenRowNumber) {
   // No rows: the list stays as it was.
   query_rows::FillPatientList(patients, {});
   EXPECT_EQ(patients.RowCount(), 3);
-  EXPECT_EQ(patients.Row(2), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"3"_s}));
+  EXPECT_EQ(RowOf(patients, 2), (QStringList{u"患者Ａ"_s, u"S45.01.01"_s, u"3"_s}));
 
   // A new list replaces the old one whole; emptied, the list is blank again.
   query_rows::FillPatientList(patients, {2});
   EXPECT_EQ(patients.RowCount(), 2);
-  EXPECT_EQ(patients.Row(1), (QStringList{u"患者Ｂ"_s, u"H02.03.04"_s, u"2"_s}));
+  EXPECT_EQ(RowOf(patients, 1), (QStringList{u"患者Ｂ"_s, u"H02.03.04"_s, u"2"_s}));
   patients.Clear();
   EXPECT_EQ(patients.RowCount(), 2);
-  EXPECT_EQ(patients.Row(1), (QStringList{QString(), QString()}));
+  EXPECT_EQ(RowOf(patients, 1), (QStringList{QString(), QString()}));
   EXPECT_EQ(patients.ReceiptRow(1), 0);
 
   // A birth date that is not a date stops the fill with the conversion error.
@@ -429,7 +438,7 @@ TEST(PatientListTest, LongListsAndAFailureAnywhereInThem) {
     receipts[i].birth = i % 3 ? u"3450101"_s : u"4020304"_s;
   }
   const auto expectRow = [](const checks::PatientList& patients, int k, int row) {
-    EXPECT_EQ(patients.Row(k),
+    EXPECT_EQ(RowOf(patients, k),
               (QStringList{u"患者"_s + QString::number(row),
                            (row - 1) % 3 ? u"S45.01.01"_s : u"H02.03.04"_s, QString::number(row)}))
         << k;
@@ -457,13 +466,13 @@ TEST(PatientListTest, LongListsAndAFailureAnywhereInThem) {
     for (int k = 1; k <= filled; ++k) expectRow(patients, k, rows[size_t(k - 1)]);
     EXPECT_EQ(patients.ReceiptRow(filled), rows[size_t(filled - 1)]);
     if (c.failing == 0) continue;
-    EXPECT_EQ(patients.Row(c.failing),
+    EXPECT_EQ(RowOf(patients, c.failing),
               (QStringList{u"患者"_s + QString::number(2 * c.failing - 1), QString(), QString()}));
     // Neither the failing row nor a row after it points at a receipt.
     EXPECT_EQ(patients.ReceiptRow(c.failing), 0);
     EXPECT_EQ(patients.ReceiptRow(c.listed), 0);
     for (int k = c.failing + 1; k <= c.listed; ++k)
-      EXPECT_EQ(patients.Row(k), (QStringList{QString(), QString(), QString()})) << k;
+      EXPECT_EQ(RowOf(patients, k), (QStringList{QString(), QString(), QString()})) << k;
   }
 }
 

@@ -123,7 +123,11 @@ TEST_F(CommentQueryWindowTest, ListsTheReceiptsThatMissARequiredComment) {
   EXPECT_TRUE(dialogs.Messages().isEmpty());
   EXPECT_EQ(Names(), (QStringList{u"患者Ｂ"_s, u"患者Ｄ"_s}));
   EXPECT_EQ(Text(u"Label36"_s), u"2件"_s);
-  EXPECT_EQ(form1->Patients.Row(0), (QStringList{u"患者名"_s, u"生年月日"_s, QString()}));
+  const QAbstractItemModel* shown = Control<ui::StringGrid>(u"StringGrid7"_s)->model();
+  ASSERT_EQ(shown->columnCount(), 3);
+  EXPECT_EQ(shown->headerData(0, Qt::Horizontal).toString(), u"患者名"_s);
+  EXPECT_EQ(shown->headerData(1, Qt::Horizontal).toString(), u"生年月日"_s);
+  EXPECT_EQ(shown->headerData(2, Qt::Horizontal).toString(), QString());
 
   // The detail ends with the comments the acts require, whatever day is shown.
   ClickPatient(2);
