@@ -319,12 +319,21 @@ void TForm1::SyncGrids() {
   StringGrid7->Sync();
 }
 
+void TForm1::TableChanging(int index) {
+  // The patient list shows rows of the receipt table: it goes first.
+  if (index != kReceipts) return;
+  Patients.Clear();
+  StringGrid7->Sync();
+}
+
 void TForm1::ResetTable(int index, int firstCol, int firstRow, int cols, int rows) {
+  TableChanging(index);
   SG[index].Reset(firstCol, firstRow, cols, rows);
   Grid(index)->Sync();
 }
 
 void TForm1::LoadTable(int index, const QString& path) {
+  TableChanging(index);
   tables::LoadTable(SG[index], path);
   Grid(index)->Sync();
 }

@@ -144,6 +144,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // the memo cannot be saved: the program then stays open.
   bool LeaveProgram();
 
+  // Before SG[index] changes: empties the patient list when the table is the receipt table.
+  void TableChanging(int index);
   void UpdateProgress(QProgressBar* bar, int position);
   void ShowReceiptDetail();
   // Runs a patient query over the month: query(found, progress) looks through the receipt

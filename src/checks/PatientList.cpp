@@ -22,22 +22,24 @@ QStringView Written(QString& scratch, QStringView text) {
 
 PatientList::PatientList(const tables::StringTable& receipts) : receipts_(receipts) {}
 
-int PatientList::RowCount() const { return blank_ ? 2 : count_ + 1; }
+// The blank list has no rows under its heading.
+int PatientList::RowCount() const { return count_ == 0 ? 2 : count_ + 1; }
 
-int PatientList::ColCount() const { return blank_ ? 2 : 3; }
+int PatientList::ColCount() const { return count_ == 0 ? 2 : 3; }
 
 QStringView PatientList::CellView(int col, int row, QString& scratch) const {
-  if (blank_ || col < 0 || col > 2 || row < 0 || row > count_) return {};
+  if (count_ == 0 || col < 0 || col > 2 || row < 0 || row > count_) return {};
   if (row == 0) {
     if (col == 0) return u"患者名";
     if (col == 1) return u"生年月日";
     return {};
   }
-  if (failing_ > 0 && row >= failing_) {
+  const int receipt = ReceiptRow(row);
+  if (receipt == 0) {
     // The failing row keeps its name; the rows after it are blank.
-    if (row > failing_ || col > 0) return {};
+    if (row == failing_ && col == 0) return receipts_.Cell(kNameCol, rows_[size_t(row - 1)]);
+    return {};
   }
-  const int receipt = rows_[size_t(row - 1)];
   if (col == 0) return receipts_.Cell(kNameCol, receipt);
   if (col == 1) {
     store::BirthDateBuffer buffer;
@@ -53,13 +55,12 @@ QString PatientList::Cell(int col, int row) const {
 }
 
 int PatientList::ReceiptRow(int row) const {
-  if (blank_ || row < 1 || row > count_) return 0;
+  if (row < 1 || row > count_) return 0;
   if (failing_ > 0 && row >= failing_) return 0;
   return rows_[size_t(row - 1)];
 }
 
 void PatientList::Clear() {
-  blank_ = true;
   count_ = 0;
   rows_.clear();
   failing_ = 0;
@@ -72,7 +73,6 @@ void PatientListWriter::Add(int row) {
   if (!started_) {
     started_ = true;
     list.Clear();
-    list.blank_ = false;
     // Room for a list of every receipt from here on.
     list.rows_.reserve(size_t(std::max(0, list.receipts_.RowCount() - row)));
   }

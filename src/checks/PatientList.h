@@ -37,8 +37,7 @@ class PatientList final : public tables::CellSource {
   friend class PatientListWriter;
 
   const tables::StringTable& receipts_;
-  bool blank_ = true;
-  int count_ = 0;          // rows under the heading
+  int count_ = 0;          // rows under the heading; 0 for the blank list
   std::vector<int> rows_;  // receipt rows of list rows 1 on, up to a failing one
   int failing_ = 0;        // the list row whose birth date has no letter form; 0 for none
 };

@@ -92,9 +92,7 @@ void TForm1::Button4Click() {
   L_REcnt->clear();
   // No patient data stays on screen or in memory: the receipt table, the patient list and
   // the detail panes are emptied.
-  Patients.Clear();
   ResetTable(kReceipts, 0, 0, 1, 1);
-  StringGrid7->Sync();
   StringGrid7->ClearCurrent();
   Label36->clear();
   Button10Click();
@@ -140,9 +138,6 @@ void TForm1::Button5Click() {
     return;
 
   const QString extractPath = store::ExtractFilePath(ProgramFolder);
-  // The patient list shows rows of the receipt table, which is made anew.
-  Patients.Clear();
-  StringGrid7->Sync();
   ResetTable(kReceipts, 0, 0, claims::kReceiptColumns, 1);
   SG[kReceipts].SetRowCommaText(0, claims::ReceiptTableHeader());
   // The receipts of the loading, as its reading counted them, for the bar and the room made;

@@ -76,31 +76,38 @@ const Tables& Get() {
   return *tables;
 }
 
+// The character at p, which is before end; p goes past its bytes.
+inline char16_t ReadCharacter(const Tables& t, const unsigned char*& p,
+                              const unsigned char* end) {
+  const unsigned b = *p++;
+  if (b < 0x80) return char16_t(b);
+  if (!t.lead[b]) return t.single[b];
+  if (p == end || !IsTrailByte(*p)) return kReplacement;  // a lead byte without a trail byte
+  const char16_t c = t.pair[(b << 8) | *p++];
+  return c ? c : kReplacement;  // an unmapped pair is one bad character
+}
+
+// Writes a character of U+0080 or more that is not a surrogate; returns the end of its bytes.
+inline char* WriteCharacter(const Tables& t, char16_t c, char* dst) {
+  const quint16 e = t.encode[c];
+  if (e == 0) {
+    *dst++ = '?';
+  } else if (e < 0x100) {
+    *dst++ = static_cast<char>(e);
+  } else {
+    *dst++ = static_cast<char>(e >> 8);
+    *dst++ = static_cast<char>(e & 0xFF);
+  }
+  return dst;
+}
+
 }  // namespace
 
 char16_t* DecodeTo(const char* data, qsizetype size, char16_t* dst) {
   const Tables& t = Get();
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   const auto* end = p + size;
-  while (p < end) {
-    const unsigned b = *p;
-    if (b < 0x80) {
-      *dst++ = static_cast<char16_t>(b);
-      ++p;
-    } else if (t.lead[b]) {
-      if (p + 1 < end && IsTrailByte(p[1])) {
-        const char16_t c = t.pair[(b << 8) | p[1]];
-        *dst++ = c ? c : kReplacement;   // an unmapped pair is one bad character
-        p += 2;
-      } else {
-        *dst++ = kReplacement;           // a lead byte without a trail byte
-        ++p;
-      }
-    } else {
-      *dst++ = t.single[b];
-      ++p;
-    }
-  }
+  while (p < end) *dst++ = ReadCharacter(t, p, end);
   return dst;
 }
 
@@ -147,16 +154,12 @@ char* EncodeTo(QStringView text, char* dst, bool doubleQuotes) {
       if (c == u'"' && doubleQuotes) *dst++ = '"';
       continue;
     }
-    if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) ++p;   // one '?'
-    const quint16 e = QChar::isSurrogate(c) ? 0 : t.encode[c];
-    if (e == 0) {
+    if (QChar::isSurrogate(c)) {
+      if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) ++p;  // one '?'
       *dst++ = '?';
-    } else if (e < 0x100) {
-      *dst++ = static_cast<char>(e);
-    } else {
-      *dst++ = static_cast<char>(e >> 8);
-      *dst++ = static_cast<char>(e & 0xFF);
+      continue;
     }
+    dst = WriteCharacter(t, c, dst);
   }
   return dst;
 }
@@ -182,34 +185,13 @@ void CanonicalAppend(QByteArrayView bytes, QByteArray& out, bool withoutSpaces) 
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
   while (p < end) {
-    // One character as DecodeTo reads it, then written as EncodeTo writes it.
-    const unsigned b = *p;
-    char16_t c;
-    if (b < 0x80) {
-      c = char16_t(b);
-      ++p;
-    } else if (t.lead[b]) {
-      const bool pair = p + 1 < end && IsTrailByte(p[1]);
-      c = pair ? t.pair[(b << 8) | p[1]] : 0;
-      if (c == 0) c = kReplacement;
-      p += pair ? 2 : 1;
-    } else {
-      c = t.single[b];
-      ++p;
-    }
-    if (c < 0x80) {
-      if (!(withoutSpaces && c == u' ')) *dst++ = static_cast<char>(c);
-      continue;
-    }
-    const quint16 e = t.encode[c];  // no character decoded is a surrogate
-    if (e == 0) {
-      *dst++ = '?';
-    } else if (e < 0x100) {
-      *dst++ = static_cast<char>(e);
-    } else {
-      *dst++ = static_cast<char>(e >> 8);
-      *dst++ = static_cast<char>(e & 0xFF);
-    }
+    // One character as DecodeTo reads it, then written as EncodeTo writes it (no character
+    // decoded is a surrogate).
+    const char16_t c = ReadCharacter(t, p, end);
+    if (c >= 0x80)
+      dst = WriteCharacter(t, c, dst);
+    else if (!(withoutSpaces && c == u' '))
+      *dst++ = static_cast<char>(c);
   }
   out.resize(dst - out.constData());
 }

@@ -31,9 +31,9 @@ class StringTableModel : public QAbstractTableModel {
 };
 
 // A grid bound to a table of texts (a string table, or a list that makes its texts from one): a
-// view over the table, never a widget per cell. Not
-// editable; the user selects cells and drags column widths. Row()/Col() are the current cell
-// in table coordinates (row 1 is the first row under the heading).
+// view over the table, never a widget per cell. Not editable; the user selects cells and drags
+// column widths. Row()/Col() are the current cell in table coordinates (row 1 is the first row
+// under the heading).
 class StringGrid : public QTableView {
   Q_OBJECT
  public:
