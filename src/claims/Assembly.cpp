@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "claims/ByteFields.h"
@@ -26,23 +27,31 @@ constexpr int kAssembledCells = kReceiptColumns - kFirstAssembled;
 
 // Where the columns of the receipt table take their codes from, by position in the extract
 // lines (see the extract line forms of the reader).
-constexpr int kDayPosition = 2;  // CZ: the dispensing day; KI: the KI ordinal
+constexpr int kDayPosition = 2;        // CZ: the dispensing day
+constexpr int kReceptionPosition = 3;  // CZ: 処方箋受付回, the reception the line belongs to
+constexpr int kKiReceptionPosition = 2;  // KI: 処方箋受付回
+constexpr int kKiDatePosition = 32;      // KI: 算定日, the last position
 // CZ, column 6: the dispensing fee (F9), then 調剤管理料 (F60) of today's layout.
 constexpr int kFeePosition = 4;
 constexpr int kManagementFeePosition = 17;
 // CZ, column 7: F45 (an addition in the older layout, 一包化日数 in today's), the ten additions
-// F16 ... F43, then 外来服薬支援料２ (F55) and 調剤管理料's 時間外等加算 (F63).
+// F16 ... F43, then 外来服薬支援料２ (F55), 調剤管理料's 時間外等加算 (F63) and the code of a
+// dispensing split by the prescriber (F48).
 constexpr int kF45Position = 5;
 constexpr int kFirstAdditionPosition = 6;
 constexpr int kLastAdditionPosition = 15;
-constexpr int kLaterAdditionPositions[] = {16, 18};
-struct PositionRange {
+constexpr int kLaterAdditionPositions[] = {16, 18, 19};
+// KI, columns 8 to 11: the positions of the older layout, then those of today's layout, which
+// count only when they hold a code (調剤基本料: F111; 薬学管理料: F112; 摘要薬学管理料: F113;
+// 調剤基本料加算: slots 5 to 10).
+struct KiColumn {
   int first;
   int last;
+  int laterFirst;
+  int laterLast;
 };
-// KI: columns 8 to 11; column 11 goes on with the six slots of today's layout.
-constexpr PositionRange kKiColumns[] = {{3, 3}, {4, 15}, {16, 18}, {19, 22}};
-constexpr PositionRange kLaterBasicAdditions = {23, 28};
+constexpr KiColumn kKiColumns[] = {{3, 3, 29, 29}, {4, 15, 30, 30}, {16, 18, 31, 31},
+                                   {19, 22, 23, 28}};
 // TK and CO: the comment code and the text data (column 12 and 13).
 constexpr int kCommentCodePosition = 2;
 constexpr int kSummaryPosition = 3;
@@ -211,76 +220,94 @@ QString NotWholeNumber(QByteArrayView number) {
   return ReceiptError(number, QStringLiteral("レセプト番号が整数ではありません。"));
 }
 
-// Appends the KI section name: the last three characters of "000" followed by the ordinal.
-void AppendKiSectionName(QByteArrayView ordinal, QByteArray& out) {
-  int count = 0;
-  const QByteArrayView last = tables::cp932::LastCharacters(ordinal, 3, count);
-  if (count < 3) out.append(3 - count, '0');
-  out.append(last);
-}
-
-// The day of a KI section: the element of the day list its ordinal names.
-QByteArrayView DayOfOrdinal(QByteArrayView section, const std::vector<QByteArrayView>& days,
-                            QByteArrayView receiptNo) {
-  qint64 ordinal = 0;
-  if (!ParseWholeNumber(section, ordinal))
-    throw tables::AppError(ReceiptError(
-        receiptNo, QStringLiteral("KIレコードの順番「%1」が整数ではありません。")
-                       .arg(DecodeField(section))));
-  if (ordinal < 1 || ordinal > qint64(days.size()))
-    throw tables::AppError(ReceiptError(
-        receiptNo,
-        QStringLiteral("KIレコードの順番 %1 に当たる調剤日がありません。").arg(ordinal)));
-  return days[size_t(ordinal - 1)];
-}
-
-// The grouping of one column: sections (a day or a KI section name) in order of first
-// writing, each an ordered set of codes; names and codes compare as the tables compare texts.
-class Groups {
- public:
-  struct Section {
-    QByteArrayView name;
-    std::vector<QByteArrayView> keys;
+// A hash of a field's text with its letter case folded: fields that FieldEquals finds equal
+// have the same hash.
+size_t FoldedHash(QByteArrayView field, std::vector<char16_t>& scratch) {
+  size_t hash = 0xcbf29ce484222325ULL;
+  auto add = [&hash](char16_t unit) {
+    hash = (hash ^ unit) * 0x100000001b3ULL;
   };
+  if (IsAscii(field)) {
+    for (char c : field) add(char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    return hash;
+  }
+  scratch.resize(size_t(field.size()));
+  const char16_t* end = tables::cp932::DecodeTo(field.data(), field.size(), scratch.data());
+  for (const char16_t* p = scratch.data(); p < end; ++p) add(QChar::toCaseFolded(*p));
+  return hash;
+}
 
-  void Clear() { used_ = 0; }
-  int Count() const { return used_; }
-  const Section& At(int i) const { return sections_[size_t(i)]; }
-
-  void Write(QByteArrayView section, QByteArrayView key) {
-    Section* target = nullptr;
-    for (int i = 0; i < used_ && !target; ++i)
-      if (FieldEquals(sections_[size_t(i)].name, section)) target = &sections_[size_t(i)];
-    if (!target) {
-      // Sections are kept for the next column: their key lists keep their storage.
-      if (used_ == int(sections_.size())) sections_.emplace_back();
-      target = &sections_[size_t(used_++)];
-      target->name = section;
-      target->keys.clear();
+// Distinct fields in order of first adding, as FieldEquals tells them apart. A few are searched
+// one by one; once there are more, through a hash of their folded text, so that a receipt of
+// thousands of days or codes is grouped in linear time.
+class FieldSet {
+ public:
+  void Clear() {
+    fields_.clear();
+    if (!byHash_.empty()) byHash_.clear();
+  }
+  const std::vector<QByteArrayView>& Fields() const { return fields_; }
+  // The position of the field equal to this one; added at the end when there is none.
+  int Add(QByteArrayView field) {
+    if (fields_.size() < kSearchedOneByOne) {
+      for (size_t i = 0; i < fields_.size(); ++i)
+        if (FieldEquals(fields_[i], field)) return int(i);
+      fields_.push_back(field);
+      if (fields_.size() == kSearchedOneByOne)
+        for (size_t i = 0; i < fields_.size(); ++i)
+          byHash_.emplace(FoldedHash(fields_[i], scratch_), int(i));
+      return int(fields_.size() - 1);
     }
-    for (QByteArrayView existing : target->keys)
-      if (FieldEquals(existing, key)) return;
-    target->keys.push_back(key);
+    const size_t hash = FoldedHash(field, scratch_);
+    const auto [first, last] = byHash_.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+      if (FieldEquals(fields_[size_t(it->second)], field)) return it->second;
+    fields_.push_back(field);
+    byHash_.emplace(hash, int(fields_.size() - 1));
+    return int(fields_.size() - 1);
   }
 
-  // The sections in the list sort's order of their names, equal names in writing order.
-  // A receipt has a few days: each section is inserted in its place.
-  const std::vector<int>& Sorted() {
-    order_.resize(size_t(used_));
-    for (int i = 0; i < used_; ++i) {
-      int j = i;
-      for (; j > 0 &&
-             SortsBefore(sections_[size_t(i)].name, sections_[size_t(order_[size_t(j - 1)])].name);
-           --j)
-        order_[size_t(j)] = order_[size_t(j - 1)];
-      order_[size_t(j)] = i;
+ private:
+  static constexpr size_t kSearchedOneByOne = 16;
+  std::vector<QByteArrayView> fields_;
+  std::unordered_multimap<size_t, int> byHash_;
+  std::vector<char16_t> scratch_;
+};
+
+// The grouping of one column: sections (days) in order of first writing, each an ordered set
+// of codes; names and codes compare as the tables compare texts.
+class Groups {
+ public:
+  void Clear() { names_.Clear(); }
+  int Count() const { return int(names_.Fields().size()); }
+  QByteArrayView Name(int i) const { return names_.Fields()[size_t(i)]; }
+  const std::vector<QByteArrayView>& Keys(int i) const { return keys_[size_t(i)].Fields(); }
+
+  // The section of the name, made when new.
+  int Section(QByteArrayView name) {
+    const int count = Count();
+    const int i = names_.Add(name);
+    if (i == count) {
+      // Sets of keys are kept for the next column: they keep their storage.
+      if (size_t(i) == keys_.size()) keys_.emplace_back();
+      keys_[size_t(i)].Clear();
     }
+    return i;
+  }
+  void Write(QByteArrayView section, QByteArrayView key) { keys_[size_t(Section(section))].Add(key); }
+
+  // The sections in the list sort's order of their names, equal names in writing order.
+  const std::vector<int>& Sorted() {
+    order_.resize(size_t(Count()));
+    for (int i = 0; i < Count(); ++i) order_[size_t(i)] = i;
+    std::stable_sort(order_.begin(), order_.end(),
+                     [this](int a, int b) { return SortsBefore(Name(a), Name(b)); });
     return order_;
   }
 
  private:
-  std::vector<Section> sections_;
-  int used_ = 0;
+  FieldSet names_;
+  std::vector<FieldSet> keys_;
   std::vector<int> order_;
 };
 
@@ -326,21 +353,29 @@ class ReceiptAssembler {
         if (kinds_[i] == kind) body(*lines[i]);
     };
 
-    // Column 6 and the day list: every CZ line's dispensing fee (also an empty one) under its
-    // day; the days in the list sort's order are the day list.
+    // Column 6 and the CZ days: every CZ line's dispensing fee (also an empty one) under its
+    // day; the days in the list sort's order.
     groups_.Clear();
     forEach(kCzLine, [&](const ByteFields& f) {
       groups_.Write(f.Field(kDayPosition), f.Field(kFeePosition));
       if (HasCodeLength(f.Field(kManagementFeePosition)))
         groups_.Write(f.Field(kDayPosition), f.Field(kManagementFeePosition));
     });
-    days_.clear();
+    czDays_.clear();
     list_.Clear();
     for (int i : groups_.Sorted()) {
-      days_.push_back(groups_.At(i).name);
-      AppendGroup(groups_.At(i).name, groups_.At(i).keys);
+      czDays_.push_back(groups_.Name(i));
+      AppendGroup(groups_.Name(i), groups_.Keys(i));
     }
     out.KeepList(6, list_.View());
+
+    // The day of each KI line, then column 5: the CZ days and the KI days, sorted.
+    FindKiDays(lines);
+    groups_.Clear();
+    for (QByteArrayView day : czDays_) groups_.Section(day);
+    for (QByteArrayView day : kiDays_) groups_.Section(day);
+    days_.clear();
+    for (int i : groups_.Sorted()) days_.push_back(groups_.Name(i));
     list_.Clear();
     if (!days_.empty()) AppendCommaText(days_, list_);
     out.Keep(5, list_.View());
@@ -357,37 +392,25 @@ class ReceiptAssembler {
     });
     if (groups_.Count() > 0) {
       list_.Clear();
-      for (int i = 0; i < groups_.Count(); ++i) AppendGroup(groups_.At(i).name, groups_.At(i).keys);
+      for (int i = 0; i < groups_.Count(); ++i) AppendGroup(groups_.Name(i), groups_.Keys(i));
       out.KeepList(7, list_.View());
     }
 
-    // Columns 8 to 11: KI codes by section, the KI ordinal written with three digits;
-    // ordinal n is the n-th day of the day list.
-    kiNameBytes_.resize(0);
-    kiNameEnds_.clear();
-    forEach(kKiLine, [&](const ByteFields& f) {
-      AppendKiSectionName(f.Field(kDayPosition), kiNameBytes_);
-      kiNameEnds_.push_back(kiNameBytes_.size());
-    });
-    for (int column = 0; column < 4; ++column) {
-      const PositionRange range = kKiColumns[column];
+    // Columns 8 to 11: the codes of the KI lines by their days, days in the order of column 5.
+    for (const KiColumn& range : kKiColumns) {
       groups_.Clear();
       size_t k = 0;
-      qsizetype start = 0;
       forEach(kKiLine, [&](const ByteFields& f) {
-        const QByteArrayView section(kiNameBytes_.constData() + start, kiNameEnds_[k] - start);
-        start = kiNameEnds_[k++];
+        const QByteArrayView day = kiDays_[k++];
         for (int p = range.first; p <= range.last; ++p)
-          if (!f.Field(p).isEmpty()) groups_.Write(section, f.Field(p));
-        if (column == 3)
-          for (int p = kLaterBasicAdditions.first; p <= kLaterBasicAdditions.last; ++p)
-            if (HasCodeLength(f.Field(p))) groups_.Write(section, f.Field(p));
+          if (!f.Field(p).isEmpty()) groups_.Write(day, f.Field(p));
+        for (int p = range.laterFirst; p <= range.laterLast; ++p)
+          if (HasCodeLength(f.Field(p))) groups_.Write(day, f.Field(p));
       });
       if (groups_.Count() == 0) continue;
       list_.Clear();
-      for (int i : groups_.Sorted())
-        AppendGroup(DayOfOrdinal(groups_.At(i).name, days_, receiptNo), groups_.At(i).keys);
-      out.KeepList(8 + column, list_.View());
+      for (int i : groups_.Sorted()) AppendGroup(groups_.Name(i), groups_.Keys(i));
+      out.KeepList(int(8 + (&range - kKiColumns)), list_.View());
     }
 
     // Columns 12 and 13: the comments of the TK and CO lines, in line order.
@@ -425,6 +448,49 @@ class ReceiptAssembler {
   }
 
  private:
+  // The day of each KI line, in line order: the day of the first CZ line of its reception
+  // (処方箋受付回, compared as whole numbers); else its 算定日 when not blank; else, for a
+  // reception n from 1 to the number of CZ days, the n-th of the sorted CZ days; else 受付
+  // followed by the reception as written. A KI line never lacks a day.
+  void FindKiDays(const std::vector<const ByteFields*>& lines) {
+    receptionDays_.clear();
+    size_t kiLines = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (kinds_[i] == kKiLine) ++kiLines;
+      qint64 reception = 0;
+      if (kinds_[i] == kCzLine &&
+          ParseWholeNumber(lines[i]->Field(kReceptionPosition), reception) &&
+          !receptionDays_.contains(reception))
+        receptionDays_.insert(reception, lines[i]->Field(kDayPosition));
+    }
+    kiDays_.clear();
+    // Made texts are held apart; room for all is made first, so none of them moves.
+    madeDays_.clear();
+    madeDays_.reserve(kiLines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (kinds_[i] != kKiLine) continue;
+      const QByteArrayView reception = lines[i]->Field(kKiReceptionPosition);
+      const QByteArrayView date = lines[i]->Field(kKiDatePosition);
+      qint64 n = 0;
+      const bool whole = ParseWholeNumber(reception, n);
+      if (whole && receptionDays_.contains(n)) {
+        kiDays_.push_back(receptionDays_.value(n));
+      } else if (!IsBlank(date)) {
+        kiDays_.push_back(date);
+      } else if (whole && n >= 1 && n <= qint64(czDays_.size())) {
+        kiDays_.push_back(czDays_[size_t(n - 1)]);
+      } else {
+        static const QByteArray kReception = tables::cp932::Encode(u"受付");
+        madeDays_.push_back(kReception + reception.toByteArray());
+        kiDays_.push_back(madeDays_.back());
+      }
+    }
+  }
+
+  static bool IsBlank(QByteArrayView field) {
+    return std::all_of(field.begin(), field.end(), [](char c) { return c == ' '; });
+  }
+
   // "|", the day, ":" and the comma text of the codes.
   void AppendGroup(QByteArrayView day, const std::vector<QByteArrayView>& codes) {
     list_.Append(u'|');
@@ -435,12 +501,14 @@ class ReceiptAssembler {
 
   Groups groups_;
   TextBuilder list_;
-  std::vector<QByteArrayView> days_;   // the day list, sorted
-  std::vector<LineKind> kinds_;        // the kind of each line
+  std::vector<QByteArrayView> czDays_;  // the days of the CZ lines, sorted
+  std::vector<QByteArrayView> days_;    // the day list: CZ and KI days, sorted
+  std::vector<QByteArrayView> kiDays_;  // the day of each KI line
+  std::vector<QByteArray> madeDays_;    // the KI days made of 受付 and the reception
+  QHash<qint64, QByteArrayView> receptionDays_;  // 処方箋受付回 to the day of its first CZ line
+  std::vector<LineKind> kinds_;         // the kind of each line
   const CommentTexts& texts_;
-  std::vector<QByteArrayView> codes_;  // the receipt's comment codes
-  QByteArray kiNameBytes_;             // the section names of the KI lines, one after another
-  std::vector<qsizetype> kiNameEnds_;  // where each ends
+  std::vector<QByteArrayView> codes_;   // the receipt's comment codes
 };
 
 // Builds the rows from the extract lines fed in order.

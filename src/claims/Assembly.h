@@ -44,16 +44,20 @@ using Progress = std::function<void(int)>;
 //  - The lines of one receipt (a run of lines whose receipt numbers, read as whole numbers, are
 //    the same) are assembled into cells 5 to 13 of the first row whose column 0 equals the
 //    number of the run's first line, as if every row had been filled first.
+//  - Cell 5 is the day list: the days of the CZ lines and of the KI lines, in the list sort's
+//    order. A KI line's day is the day of the first CZ line of its reception (処方箋受付回,
+//    compared as whole numbers), else its 算定日 when not blank, else for a reception n from 1
+//    to the number of CZ days the n-th of the sorted CZ days, else 受付 followed by the
+//    reception as written. Cells 8 to 11 group the KI codes by these days.
 //  - Cell 12 lists the comments of the TK and CO lines in line order (their kind in either
 //    letter case), each as its display text: for a known comment code in position 2, the
 //    master's text (texts) followed by the text data in position 3; otherwise the text data
 //    alone. A CO line of fewer than four positions gives an empty entry. Cell 13 is the comma
 //    text of the comment codes of those lines, each once, in order of first appearance.
-// Throws AppError, naming the receipt, when a receipt number is not a whole number, a TK line
-// has fewer than four fields, or a KI line that carries a code of the column being built has
-// an ordinal that is not a whole number or has no day. Every row is still filled then, one per
-// RE line, and the receipts before the bad data keep their cells. Throws the file errors of the
-// reader; the rows read until then stay.
+// Throws AppError, naming the receipt, when a receipt number is not a whole number or a TK line
+// has fewer than four fields. Every row is still filled then, one per RE line, and the
+// receipts before the bad data keep their cells. Throws the file errors of the reader; the rows
+// read until then stay.
 void BuildReceiptTable(const QString& extractPath, tables::StringTable& table, int expected,
                        const Progress& progress, const CommentTexts& texts = {});
 

@@ -26,11 +26,11 @@ int FieldsNeeded(int type) {
   }
 }
 
-// Fields a record is split into: up to CZ F63 and KI F106 of today's layout.
+// Fields a record is split into: up to CZ F63 and KI F113 of today's layout.
 int FieldsRead(int type) {
   switch (type) {
     case kCZ: return 64;
-    case kKI: return 107;
+    case kKI: return 114;
     default: return FieldsNeeded(type);
   }
 }
@@ -168,8 +168,9 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
       writer.Put(",CZ");
       for (int i : {3, 4, 9, 45}) writer.Field(fields.Field(i));
       for (int i = 16; i <= 43; i += 3) writer.Field(fields.Field(i), true);
-      // Today's layout: 外来服薬支援料２, 調剤管理料 and its 時間外等加算.
-      for (int i : {55, 60, 63}) writer.Field(fields.Field(i), true);
+      // Today's layout: 外来服薬支援料２, 調剤管理料 and its 時間外等加算, then the code of a
+      // dispensing split by the prescriber.
+      for (int i : {55, 60, 63, 48}) writer.Field(fields.Field(i), true);
       break;
     default:   // KI
       writer.Put(",KI");
@@ -179,6 +180,9 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
       for (int i : {56, 60, 64}) writer.Field(fields.Field(i), true);
       // The 調剤基本料加算 slots: four in the older layout, ten in today's.
       for (int i = 70; i <= 106; i += 4) writer.Field(fields.Field(i), true);
+      // Today's layout: the codes of a dispensing split by the prescriber (調剤基本料,
+      // 薬学管理料, 摘要薬学管理料), then 算定日, the day the line is charged on, last.
+      for (int i : {111, 112, 113, 1}) writer.Field(fields.Field(i), true);
       break;
   }
   return result;

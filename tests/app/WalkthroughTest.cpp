@@ -127,6 +127,12 @@ class WalkthroughTest : public testing_support::WindowTest {
       out << list.Cell(0, row) + u'|' + list.Cell(1, row);
     return out;
   }
+  // The items of a list.
+  static QStringList ListItems(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+  }
   void ClickPatient(int row) {
     ui::StringGrid* grid = form1->StringGrid7;
     const QModelIndex cell = grid->model()->index(row - 1, 0);
@@ -217,7 +223,7 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   EXPECT_EQ(Text(u"Label1"_s), u"さくら調剤薬局"_s);
   EXPECT_EQ(Text(u"Label2"_s), u"50610"_s);
   EXPECT_EQ(Text(u"Label3"_s), u"2024/11/05_09:30:00"_s);
-  EXPECT_EQ(Text(u"L_REcnt"_s), u"60"_s);
+  EXPECT_EQ(Text(u"L_REcnt"_s), u"61"_s);
   EXPECT_FALSE(Button(u"Button3"_s)->isEnabled());
   EXPECT_FALSE(Button(u"Button5"_s)->isEnabled());
   GuidePicture(u"home"_s);
@@ -236,16 +242,22 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
   for (int i = 0; i < form1->CheckListBox1->Count(); ++i) Tick(i);
   ASSERT_EQ(form1->CheckListBox1->CheckedItems().size(), 7);
 
-  // 8. 対象患者抽出: the 28 receipts that carry one of them (one row a receipt).
+  // 8. 対象患者抽出: the 29 receipts that carry one of them (one row a receipt).
   dialogs.ClearRecord();
   Button(u"Button9"_s)->click();
   EXPECT_TRUE(dialogs.Shown().empty());
-  EXPECT_EQ(Text(u"Label36"_s), u"28件"_s);
+  EXPECT_EQ(Text(u"Label36"_s), u"29件"_s);
   const QStringList carrying = Patients();
-  ASSERT_EQ(carrying.size(), 28);
+  ASSERT_EQ(carrying.size(), 29);
   EXPECT_EQ(carrying.mid(0, 3), (QStringList{u"岡本　和子|H23.07.27"_s, u"草彅　節子|S30.09.26"_s,
                                              u"浜田　進|H18.02.27"_s}));
-  EXPECT_EQ(carrying.last(), u"\uFA19田　翔太|S45.06.08"_s);
+  EXPECT_EQ(carrying[27], u"\uFA19田　翔太|S45.06.08"_s);
+  // The last receipt has KI records alone: 外来服薬支援料１ on the day it was charged.
+  EXPECT_EQ(carrying.last(), u"桒原　正雄|H19.02.07"_s);
+  ClickPatient(29);
+  EXPECT_EQ(ListItems(form1->ListBox2), QStringList{u"09"_s});
+  EXPECT_EQ(form1->Memo2->toPlainText(),
+            u"【薬学管理料】\n09 外来服薬支援料１ (451190000)\n"_s + kNoRequiredComment);
   for (const QString& patient : kMissingKeyword) EXPECT_TRUE(carrying.contains(patient));
 
   // 9. レセ適応欄未記入チェック: seven summaries without the keyword, seven empty ones.

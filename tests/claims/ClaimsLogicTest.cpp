@@ -1,6 +1,8 @@
 // Claims records to extract lines, and the assembly of the receipt table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ClaimsRecords.h"
 #include "PlainRules.h"
 #include "claims/Assembly.h"
@@ -88,14 +90,15 @@ TEST(ExtractRecord, TurnsEachHandledRecordIntoItsExtractLine) {
       {Record("RE", {{3, u"42405"_qs}, {4, u"患者Ａ"_qs}, {6, u"3450101"_qs}, {12, u"医療機関Ａ"_qs}}, 40),
        u"7,RE,42405,患者Ａ,3450101,医療機関Ａ"_qs},
       {Record("CZ", {{3, u"05"_qs}, {4, u"1"_qs}, {9, u"A100"_qs}, {16, u"\"B 201\""_qs}, {45, u"C9"_qs}}, 46),
-       u"7,CZ,05,1,A100,C9,B201,,,,,,,,,,,,"_qs},
+       u"7,CZ,05,1,A100,C9,B201,,,,,,,,,,,,,"_qs},
       {Record("TK", {{1, u"1"_qs}, {2, u"\"一包化,嚥下困難\""_qs}}, 3), u"7,TK,1,\"一包化,嚥下困難\""_qs},
-      {Record("KI", {{2, u"2"_qs}, {4, u"K001"_qs}, {8, u"M101"_qs}, {52, u"M112"_qs}, {56, u"T301"_qs},
-                     {64, u"T303"_qs}, {70, u"G401"_qs}, {82, u"G404"_qs}},
+      // 算定日 (F1) comes last.
+      {Record("KI", {{1, u"05"_qs}, {2, u"2"_qs}, {4, u"K001"_qs}, {8, u"M101"_qs}, {52, u"M112"_qs},
+                     {56, u"T301"_qs}, {64, u"T303"_qs}, {70, u"G401"_qs}, {82, u"G404"_qs}},
               83),
-       u"7,KI,2,K001,M101,,,,,,,,,,,M112,T301,,T303,G401,,,G404,,,,,,"_qs},
+       u"7,KI,2,K001,M101,,,,,,,,,,,M112,T301,,T303,G401,,,G404,,,,,,,,,,05"_qs},
       // Lower-case types are the same types; RE, CZ and KI lines carry them in upper case.
-      {Record("cz", {{3, u"09"_qs}, {9, u"A100"_qs}}, 46), u"7,CZ,09,,A100,,,,,,,,,,,,,,"_qs},
+      {Record("cz", {{3, u"09"_qs}, {9, u"A100"_qs}}, 46), u"7,CZ,09,,A100,,,,,,,,,,,,,,,"_qs},
       {Record("tk", {{2, u"摘要"_qs}}, 3), u"7,tk,,摘要"_qs},
       // A comment on a prescription is kept as a summary line is: the record as read, in
       // whatever length and letter case it comes.
@@ -120,11 +123,15 @@ TEST(ExtractRecord, TodaysLayoutGivesItsFieldsTooWithoutSpaces) {
   const QByteArray cz =
       Record("CZ", {{3, u"05"_qs}, {4, u"28"_qs}, {9, u"420001810"_qs}, {16, u"430000670"_qs},
                     {45, u"28"_qs}, {54, u"1"_qs}, {55, u"440013610"_qs}, {56, u"34"_qs},
-                    {60, u"\"4400 11710\""_qs}, {61, u"50"_qs}, {63, u"440014170"_qs}, {70, u"x"_qs}},
+                    {60, u"\"4400 11710\""_qs}, {61, u"50"_qs}, {63, u"440014170"_qs}, {70, u"x"_qs},
+                    {48, u"\"460000 880\""_qs}},
              71);
   EXPECT_EQ(ExtractOf(cz, state),
-            u"1,CZ,05,28,420001810,28,430000670,,,,,,,,,,440013610,440011710,440014170"_qs);
-  std::map<int, QString> ki = {{2, u"1"_qs}, {4, u"410004110"_qs}, {69, u"1"_qs}, {113, u"x"_qs}};
+            u"1,CZ,05,28,420001810,28,430000670,,,,,,,,,,440013610,440011710,440014170,460000880"_qs);
+  // After the ten slots: the split-dispensing codes F111 to F113, then 算定日 (F1).
+  std::map<int, QString> ki = {{1, u" 05"_qs},           {2, u"1"_qs},          {4, u"410004110"_qs},
+                               {69, u"1"_qs},           {111, u"460000880"_qs}, {112, u"\"46 0000890\""_qs},
+                               {113, u"x"_qs}};
   QString slotCodes;
   for (int slot = 0; slot < 10; ++slot) {
     const QString code = u"4500000"_qs + QString::number(10 + slot);
@@ -132,7 +139,8 @@ TEST(ExtractRecord, TodaysLayoutGivesItsFieldsTooWithoutSpaces) {
     ki[71 + 4 * slot] = u"1"_qs;
     slotCodes += u',' + code;
   }
-  EXPECT_EQ(ExtractOf(Record("KI", ki, 114), state), u"1,KI,1,410004110,,,,,,,,,,,,,,,"_qs + slotCodes);
+  EXPECT_EQ(ExtractOf(Record("KI", ki, 114), state),
+            u"1,KI,1,410004110,,,,,,,,,,,,,,,"_qs + slotCodes + u",460000880,460000890,x,05"_qs);
 }
 
 // A record of any length from the older layout's up reads; fields beyond its end are empty.
@@ -140,22 +148,27 @@ TEST(ExtractRecord, ShorterRecordsLeaveTheLaterFieldsEmpty) {
   claims::ReadState state;
   for (int fields = 46; fields <= 72; ++fields) {
     std::map<int, QString> values = {{3, u"05"_qs}};
-    for (int f : {16, 43, 45, 55, 60, 63})
+    for (int f : {16, 43, 45, 48, 55, 60, 63})
       if (f < fields) values[f] = u"F"_qs + QString::number(f);
     const QStringList items = ExtractOf(Record("CZ", values, fields), state).split(u',');
-    ASSERT_EQ(items.size(), 19) << fields;
+    ASSERT_EQ(items.size(), 20) << fields;
     EXPECT_EQ(items.mid(16), (QStringList{fields > 55 ? u"F55"_qs : QString(),
                                           fields > 60 ? u"F60"_qs : QString(),
-                                          fields > 63 ? u"F63"_qs : QString()}))
+                                          fields > 63 ? u"F63"_qs : QString(),
+                                          fields > 48 ? u"F48"_qs : QString()}))
         << fields;
     EXPECT_EQ(items[15], u"F43"_qs);
   }
   for (int fields = 83; fields <= 115; ++fields) {
-    std::map<int, QString> values = {{2, u"1"_qs}};
-    for (int f = 70; f <= 106; f += 4)
+    std::map<int, QString> values = {{1, u"12"_qs}, {2, u"1"_qs}};
+    for (int f : {70, 74, 78, 82, 86, 90, 94, 98, 102, 106, 111, 112, 113})
       if (f < fields) values[f] = u"G"_qs + QString::number(f);
     const QStringList items = ExtractOf(Record("KI", values, fields), state).split(u',');
-    ASSERT_EQ(items.size(), 29) << fields;
+    ASSERT_EQ(items.size(), 33) << fields;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(items[29 + i], 111 + i < fields ? u"G"_qs + QString::number(111 + i) : QString())
+          << fields;
+    EXPECT_EQ(items[32], u"12"_qs);
     for (int slot = 0; slot < 10; ++slot) {
       const int f = 70 + 4 * slot;
       EXPECT_EQ(items[19 + slot], f < fields ? u"G"_qs + QString::number(f) : QString())
@@ -178,9 +191,9 @@ TEST(ExtractRecord, RecordBeforeAnyReceiptHasNoNumber) {
   EXPECT_EQ(ExtractOf(Record("TK", {{2, u"摘要"_qs}}, 3), state), u",TK,,摘要"_qs);
   // CZ and KI lines are written through the same buffer as RE lines, with the empty number.
   EXPECT_EQ(ExtractOf(Record("CZ", {{3, u"05"_qs}, {9, u"A100"_qs}}, 46), state),
-            u",CZ,05,,A100,,,,,,,,,,,,,,"_qs);
+            u",CZ,05,,A100,,,,,,,,,,,,,,,"_qs);
   EXPECT_EQ(ExtractOf(Record("KI", {{2, u"1"_qs}, {4, u"K001"_qs}}, 83), state),
-            u",KI,1,K001,,,,,,,,,,,,,,,,,,,,,,,,,"_qs);
+            u",KI,1,K001,,,,,,,,,,,,,,,,,,,,,,,,,,,,,"_qs);
   EXPECT_EQ(state.receiptCounter, 0);
 }
 
@@ -288,12 +301,13 @@ class Completion : public ::testing::Test {
   QStringList RowCells(int row) const { return table.Row(row); }
 };
 
+// The lines carry their receptions (処方箋受付回): day 05 is the first, day 19 the second.
 TEST_F(Completion, WorkedExample) {
   Complete(
       u"1,RE,42405,患者Ａ,3450101,医療機関Ａ\r\n"
       "1,CZ,05,1,A100,,B201,B202,,,,,,,,\r\n"
-      "1,CZ,05,2,A101,,B201,,,,,,,,,\r\n"
-      "1,CZ,19,1,A100,,B203,,,,,,,,,\r\n"
+      "1,CZ,05,1,A101,,B201,,,,,,,,,\r\n"
+      "1,CZ,19,2,A100,,B203,,,,,,,,,\r\n"
       "1,TK,1,摘要一\r\n"
       "1,TK,2,摘要二\r\n"
       "1,KI,1,K001,M101,,,,,,,,,,,,T301,,,G401,,,\r\n"
@@ -380,7 +394,8 @@ TEST_F(Completion, TodaysFieldsJoinTheirColumnsWhenTheyHoldACode) {
 
 // A month of the older layout, read and completed, gives the receipt file it gave before
 // today's layout was read (its F45 holds codes or nothing), but for the comments: its CO
-// comments now join the summary, before the receipt's TK lines, and the comment codes follow.
+// comments now join the summary, before the receipt's TK lines, and the comment codes follow;
+// and but for the KI codes of receipts whose days have one digit and two.
 TEST(OlderLayout, AMonthGivesTheReceiptFileItGaveBeforeButForTheComments) {
   testing_support::TempProgramFolder folder;
   const QString extract = folder.PathOf(u"extract.dat"_qs);
@@ -406,9 +421,17 @@ TEST(OlderLayout, AMonthGivesTheReceiptFileItGaveBeforeButForTheComments) {
     const QString cell = before.Cell(col, row).toString();
     return cell == u" "_qs ? QString() : cell;
   };
-  int withComments = 0;
+  // Receptions are numbered from 1 in day order. Where a receipt's days are written with as
+  // many digits, its KI codes fall on the days they fell on before; days of one digit and two
+  // ("5", "19") sort as text, which the KI codes followed before instead of their receptions.
+  int withComments = 0, unevenDays = 0;
   for (int r = 0; r < table.RowCount(); ++r) {
-    for (int c = 0; c < 12; ++c) EXPECT_EQ(table.Cell(c, r), cellBefore(c, r)) << r << "," << c;
+    const QStringList days = table.Cell(5, r).toString().split(u',');
+    const bool even = std::all_of(days.begin(), days.end(),
+                                  [&](const QString& d) { return d.size() == days[0].size(); });
+    unevenDays += even ? 0 : 1;
+    for (int c = 0; c < 12; ++c)
+      if (even || c < 8) EXPECT_EQ(table.Cell(c, r), cellBefore(c, r)) << r << "," << c;
     const QString summary = table.Cell(12, r).toString();
     const QString old = cellBefore(12, r);
     if (summary == old) continue;
@@ -416,6 +439,7 @@ TEST(OlderLayout, AMonthGivesTheReceiptFileItGaveBeforeButForTheComments) {
     EXPECT_TRUE(old.isEmpty() || summary.endsWith(u'|' + old)) << r;
   }
   EXPECT_GT(withComments, 10);
+  EXPECT_GT(unevenDays, 2);
   EXPECT_EQ(table.Cell(13, 0), u"コメントコード"_qs);
   tables::StringTable expected;
   oracle::Complete(extract, expected);
@@ -445,23 +469,103 @@ TEST_F(Completion, ReceiptsWithoutCzKiOrTkLines) {
   for (int c = 7; c <= 12; ++c) EXPECT_TRUE(table.Cell(c, 2).isEmpty()) << c;
 }
 
-TEST_F(Completion, KiOrdinalsMapThroughTheSortedDayList) {
-  // Days of unequal length sort as text: 10 before 9. Ordinals 1 and 3 map to the first and
-  // the third day; two KI lines of one ordinal merge; an empty range adds no group.
-  Complete(u"1,RE,42405,甲,3450101,Ａ\r\n"
-           "1,CZ,9,1,A100,,B201,,,,,,,,,\r\n"
-           "1,CZ,10,1,A100,,,,,,,,,,,B201\r\n"
-           "1,CZ,20,1,A101,,,,,,,,,,,\r\n"
-           "1,KI,3,K003,,,,,,,,,,,,,,,,,,,\r\n"
-           "1,KI,1,K001,M1,,,,,,,,,,,,,,,,,,\r\n"
-           "1,KI,01,K009,M2,,,,,,,,,,,,,,,,,,\r\n"_qs);
-  EXPECT_EQ(table.Cell(5, 1), u"10,20,9"_qs);
-  EXPECT_EQ(table.Cell(6, 1), u"10:A100|20:A101|9:A100"_qs);
-  // Column 7 keeps the days in order of first appearance.
-  EXPECT_EQ(table.Cell(7, 1), u"9:B201|10:B201"_qs);
-  EXPECT_EQ(table.Cell(8, 1), u"10:K001,K009|9:K003"_qs);
-  EXPECT_EQ(table.Cell(9, 1), u"10:M1,M2"_qs);
-  EXPECT_TRUE(table.Cell(10, 1).isEmpty());
+// Extract lines of today's form for receipt 1: a CZ line (day, reception, dispensing fee) and a
+// KI line (reception, basic fee, a management code, 算定日).
+QString Cz(const QString& day, const QString& reception, const QString& fee) {
+  QStringList items(20);
+  items[0] = u"1"_qs, items[1] = u"CZ"_qs, items[2] = day, items[3] = reception, items[4] = fee;
+  return items.join(u',') + u"\r\n"_qs;
+}
+QString Ki(const QString& reception, const QString& basic, const QString& management,
+           const QString& date) {
+  QStringList items(33);
+  items[0] = u"1"_qs, items[1] = u"KI"_qs, items[2] = reception, items[3] = basic;
+  items[4] = management, items[32] = date;
+  return items.join(u',') + u"\r\n"_qs;
+}
+
+// A KI line finds its day by its reception (処方箋受付回): the day of the first CZ line of that
+// reception; else its 算定日; else the n-th CZ day; else 受付 and the reception. It never stops
+// the completion.
+TEST_F(Completion, KiLinesFindTheirDays) {
+  const QString re = u"1,RE,42405,甲,3450101,Ａ\r\n"_qs;
+  struct Case {
+    const char* what;
+    QString lines;
+    QString days, basic, management;  // columns 5, 8 and 9
+  } cases[] = {
+      {"no CZ line: the days are the KI lines' 算定日",
+       Ki(u"1"_qs, {}, u"M190"_qs, u"12"_qs) + Ki(u"2"_qs, {}, u"M190"_qs, u"26"_qs), u"12,26"_qs,
+       {}, u"12:M190|26:M190"_qs},
+      {"no CZ line and no 算定日", Ki(u"1"_qs, {}, u"M190"_qs, {}), u"受付1"_qs, {},
+       u"受付1:M190"_qs},
+      {"two receptions on one day",
+       Cz(u"05"_qs, u"1"_qs, u"A100"_qs) + Cz(u"05"_qs, u"2"_qs, u"A101"_qs) +
+           Cz(u"19"_qs, u"3"_qs, u"A100"_qs) + Ki(u"1"_qs, u"K001"_qs, u"M1"_qs, u"05"_qs) +
+           Ki(u"2"_qs, u"K002"_qs, u"M2"_qs, u"05"_qs) + Ki(u"3"_qs, u"K001"_qs, {}, u"19"_qs),
+       u"05,19"_qs, u"05:K001,K002|19:K001"_qs, u"05:M1,M2"_qs},
+      {"receptions numbered from 2, and written 02",
+       Cz(u"05"_qs, u"2"_qs, u"A100"_qs) + Cz(u"12"_qs, u"3"_qs, u"A100"_qs) +
+           Ki(u"02"_qs, u"K001"_qs, {}, {}) + Ki(u"3"_qs, u"K001"_qs, u"M1"_qs, {}),
+       u"05,12"_qs, u"05:K001|12:K001"_qs, u"12:M1"_qs},
+      {"days without padding: the list sort orders them, receptions find them",
+       Cz(u"5"_qs, u"1"_qs, u"A100"_qs) + Cz(u"19"_qs, u"2"_qs, u"A100"_qs) +
+           Ki(u"1"_qs, u"K001"_qs, u"M1"_qs, {}) + Ki(u"2"_qs, u"K002"_qs, {}, {}),
+       u"19,5"_qs, u"19:K002|5:K001"_qs, u"5:M1"_qs},
+      {"the reception before the 算定日",
+       Cz(u"05"_qs, u"1"_qs, u"A100"_qs) + Ki(u"1"_qs, u"K001"_qs, {}, u"09"_qs), u"05"_qs,
+       u"05:K001"_qs, {}},
+      {"a reception no CZ line has: its 算定日",
+       Cz(u"05"_qs, u"1"_qs, u"A100"_qs) + Ki(u"2"_qs, {}, u"M5"_qs, u"07"_qs), u"05,07"_qs, {},
+       u"07:M5"_qs},
+      {"CZ lines without receptions: the n-th of the sorted days",
+       Cz(u"9"_qs, {}, u"A100"_qs) + Cz(u"10"_qs, {}, u"A100"_qs) + Cz(u"20"_qs, {}, u"A101"_qs) +
+           Ki(u"3"_qs, u"K003"_qs, {}, {}) + Ki(u"1"_qs, u"K001"_qs, u"M1"_qs, {}) +
+           Ki(u"01"_qs, u"K009"_qs, u"M2"_qs, {}),
+       u"10,20,9"_qs, u"10:K001,K009|9:K003"_qs, u"10:M1,M2"_qs},
+      {"a reception no CZ line has and no 算定日: 受付 and the reception as written",
+       Cz(u"05"_qs, u"1"_qs, u"A100"_qs) + Cz(u"12"_qs, u"2"_qs, u"A100"_qs) +
+           Ki(u"3"_qs, u"K003"_qs, {}, {}) + Ki(u"0"_qs, u"K000"_qs, {}, {}) +
+           Ki({}, u"K"_qs, {}, {}) + Ki(u"1a"_qs, u"K1a"_qs, {}, {}) +
+           Ki(u"１"_qs, u"K１"_qs, {}, u"  "_qs),
+       u"05,12,受付,受付0,受付１,受付1a,受付3"_qs,
+       u"受付:K|受付0:K000|受付１:K１|受付1a:K1a|受付3:K003"_qs, {}},
+      {"a KI line without codes still gives its day",
+       Cz(u"05"_qs, u"1"_qs, u"A100"_qs) + Ki(u"5"_qs, {}, {}, {}), u"05,受付5"_qs, {}, {}},
+      {"an extract line written before 算定日 was kept: its receptions still find their days",
+       Cz(u"05"_qs, u"1"_qs, u"A100"_qs) + Cz(u"05"_qs, u"2"_qs, u"A100"_qs) +
+           Cz(u"19"_qs, u"3"_qs, u"A100"_qs) + u"1,KI,2,K002,M2,,,,,,,,,,,,,,,,,,\r\n"_qs +
+           u"1,KI,3,K003,,,,,,,,,,,,,,,,,,,,,,,,,\r\n"_qs,
+       u"05,19"_qs, u"05:K002|19:K003"_qs, u"05:M2"_qs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompleteAndCompare(re + c.lines);
+    EXPECT_EQ(table.Cell(5, 1), c.days);
+    EXPECT_EQ(table.Cell(8, 1), c.basic);
+    EXPECT_EQ(table.Cell(9, 1), c.management);
+  }
+}
+
+// The code fields of today's layout beyond the older one: CZ F48 joins column 7 after F63; KI
+// F111, F112 and F113 join columns 8, 9 and 10 after the older fields, each when it holds a
+// code.
+TEST_F(Completion, SplitDispensingCodesJoinTheirColumns) {
+  QStringList cz = Cz(u"05"_qs, u"1"_qs, u"420001810"_qs).chopped(2).split(u',');
+  cz[6] = u"430000670"_qs, cz[18] = u"440014170"_qs, cz[19] = u"460000880"_qs;
+  QStringList czShort = Cz(u"05"_qs, u"1"_qs, u"420001810"_qs).chopped(2).split(u',');
+  czShort[19] = u"46000088"_qs;  // eight characters: no code
+  QStringList ki = Ki(u"1"_qs, u"410004110"_qs, u"M1"_qs, u"05"_qs).chopped(2).split(u',');
+  ki[16] = u"T1"_qs, ki[29] = u"460000010"_qs, ki[30] = u"460000020"_qs, ki[31] = u"460000030"_qs;
+  QStringList kiShort = Ki(u"1"_qs, {}, {}, {}).chopped(2).split(u',');
+  kiShort[29] = u"46000001１"_qs, kiShort[30] = u"x"_qs, kiShort[31] = u"4600000301"_qs;
+  CompleteAndCompare(u"1,RE,50609,甲,3450101,Ａ\r\n"_qs + cz.join(u',') + u"\r\n"_qs +
+                     czShort.join(u',') + u"\r\n"_qs + ki.join(u',') + u"\r\n"_qs +
+                     kiShort.join(u',') + u"\r\n"_qs);
+  EXPECT_EQ(table.Cell(7, 1), u"05:430000670,440014170,460000880"_qs);
+  EXPECT_EQ(table.Cell(8, 1), u"05:410004110,460000010,46000001１"_qs);
+  EXPECT_EQ(table.Cell(9, 1), u"05:M1,460000020"_qs);
+  EXPECT_EQ(table.Cell(10, 1), u"05:T1,460000030"_qs);
 }
 
 TEST_F(Completion, ReceiptsNumberedAcrossFilesFindTheirRows) {
@@ -486,13 +590,6 @@ TEST_F(Completion, BadDataStopsWithAMessageNamingTheReceipt) {
       {u"1,RE,42405,甲,3450101,Ａ\r\n2147483648,TK,1,後\r\n"_qs, u"「2147483648」"_qs,
        u"整数ではありません"_qs},
       {u"1,RE,42405,甲,3450101,Ａ\r\n1,TK,1\r\n"_qs, u"「1」"_qs, u"TK"_qs},
-      {u"1,RE,42405,甲,3450101,Ａ\r\n1,KI,1a,K001,,,,,,,,,,,,,,,,,,,\r\n"_qs, u"「1」"_qs,
-       u"整数ではありません"_qs},
-      // A receipt without CZ lines has no day for its KI ordinal; so has ordinal 0.
-      {u"1,RE,42405,甲,3450101,Ａ\r\n1,KI,1,K001,,,,,,,,,,,,,,,,,,,\r\n"_qs, u"「1」"_qs,
-       u"調剤日がありません"_qs},
-      {u"1,RE,42405,甲,3450101,Ａ\r\n1,CZ,05,1,A,,,,,,,,,,,\r\n1,KI,0,K001,,,,,,,,,,,,,,,,,,,\r\n"_qs,
-       u"「1」"_qs, u"調剤日がありません"_qs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extract.toStdString());
@@ -504,12 +601,6 @@ TEST_F(Completion, BadDataStopsWithAMessageNamingTheReceipt) {
       EXPECT_TRUE(error.Message().contains(c.what)) << error.Message().toStdString();
     }
   }
-}
-
-TEST_F(Completion, KiLineWithoutCodesInAColumnNeedsNoDay) {
-  // Ordinal 5 has no day, but its codes are all empty: no column is built from it.
-  Complete(u"1,RE,42405,甲,3450101,Ａ\r\n1,CZ,05,1,A,,,,,,,,,,,\r\n1,KI,5,,,,,,,,,,,,,,,,,,,,\r\n"_qs);
-  EXPECT_TRUE(table.Cell(8, 1).isEmpty());
 }
 
 TEST_F(Completion, OddOrdersGiveTheTableOfThePlainRules) {
@@ -544,7 +635,7 @@ QString Month(int receipts, qint64 first = 1) {
     const QString no = QString::number(n);
     text += no + u",RE,42405,患者"_qs + no + u",3450101,医療機関\r\n"_qs;
     text += no + u",CZ,0"_qs + QString::number(1 + n % 9) + u",1,A100,,B"_qs + no + u",,,,,,,,,\r\n"_qs;
-    text += no + u",CZ,1"_qs + QString::number(n % 7) + u",1,A101,,,,,,,,,,,\r\n"_qs;
+    text += no + u",CZ,1"_qs + QString::number(n % 7) + u",2,A101,,,,,,,,,,,\r\n"_qs;
     if (n % 3) text += no + u",TK,1,摘要"_qs + no + u"\r\n"_qs;
     text += no + u",KI,1,K001,M1,,,,,,,,,,,,,,,,,,\r\n"_qs + no + u",KI,2,K001,,,,,,,,,,,,,,,,,,\r\n"_qs;
   }

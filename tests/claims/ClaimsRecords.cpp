@@ -25,14 +25,18 @@ QByteArray WorkedExampleClaims(const QString& pharmacy, const QString& month,
   out += Record("HO", {{1, s(u"06139999")}}, 8);
   out += Record("CZ", {{3, s(u"05")}, {4, s(u"1")}, {9, s(u"A100")}, {16, s(u"B201")}, {19, s(u"B202")}},
                 48);
-  out += Record("CZ", {{3, s(u"05")}, {4, s(u"2")}, {9, s(u"A101")}, {16, s(u"B201")}}, 48);
+  out += Record("CZ", {{3, s(u"05")}, {4, s(u"1")}, {9, s(u"A101")}, {16, s(u"B201")}}, 48);
   out += Record("IY", {{1, s(u"1")}, {3, s(u"620000001")}}, 10);
-  out += Record("CZ", {{3, s(u"19")}, {4, s(u"1")}, {9, s(u"A100")}, {16, s(u"B203")}}, 48);
+  out += Record("CZ", {{3, s(u"19")}, {4, s(u"2")}, {9, s(u"A100")}, {16, s(u"B203")}}, 48);
   out += Record("TK", {{1, s(u"1")}, {2, s(u"摘要一")}}, 3);
   out += Record("TK", {{1, s(u"2")}, {2, s(u"摘要二")}}, 3);
-  out += Record("KI", {{2, s(u"1")}, {4, s(u"K001")}, {8, s(u"M101")}, {56, s(u"T301")}, {70, s(u"G401")}},
+  // KI: F1 算定日, F2 the reception (処方箋受付回) that CZ F4 names.
+  out += Record("KI",
+                {{1, s(u"05")}, {2, s(u"1")}, {4, s(u"K001")}, {8, s(u"M101")}, {56, s(u"T301")},
+                 {70, s(u"G401")}},
                 85);
-  out += Record("KI", {{2, s(u"2")}, {4, s(u"K001")}, {8, s(u"M101")}, {12, s(u"M102")}}, 85);
+  out += Record("KI", {{1, s(u"19")}, {2, s(u"2")}, {4, s(u"K001")}, {8, s(u"M101")}, {12, s(u"M102")}},
+                85);
   out += Record("GO", {{1, s(u"1")}}, 4);
   return out;
 }

@@ -79,13 +79,13 @@ TEST_F(ClaimsWindowTest, WorkedExampleThroughTheHomePage) {
   EXPECT_EQ(dialogs.Shown()[0].text, QStringLiteral("レセプトデータ|*.CYO"));
   EXPECT_EQ(folder.Read(kExtract),
             Sjis(QStringLiteral("1,RE,42405,患者Ａ,3450101,医療機関Ａ\r\n"
-                                "1,CZ,05,1,A100,,B201,B202,,,,,,,,,,,\r\n"
-                                "1,CZ,05,2,A101,,B201,,,,,,,,,,,,\r\n"
-                                "1,CZ,19,1,A100,,B203,,,,,,,,,,,,\r\n"
+                                "1,CZ,05,1,A100,,B201,B202,,,,,,,,,,,,\r\n"
+                                "1,CZ,05,1,A101,,B201,,,,,,,,,,,,,\r\n"
+                                "1,CZ,19,2,A100,,B203,,,,,,,,,,,,,\r\n"
                                 "1,TK,1,摘要一\r\n"
                                 "1,TK,2,摘要二\r\n"
-                                "1,KI,1,K001,M101,,,,,,,,,,,,T301,,,G401,,,,,,,,,\r\n"
-                                "1,KI,2,K001,M101,M102,,,,,,,,,,,,,,,,,,,,,,,\r\n")));
+                                "1,KI,1,K001,M101,,,,,,,,,,,,T301,,,G401,,,,,,,,,,,,,05\r\n"
+                                "1,KI,2,K001,M101,M102,,,,,,,,,,,,,,,,,,,,,,,,,,,19\r\n")));
   EXPECT_EQ(folder.Mode(kExtract), 0600);
   EXPECT_EQ(Text(QStringLiteral("Label1")), QStringLiteral("ネリモ薬局"));
   EXPECT_EQ(Text(QStringLiteral("Label2")), QStringLiteral("50610"));
@@ -329,7 +329,7 @@ TEST_F(ClaimsWindowTest, BadDataStopsCompletionAndWritesNothing) {
   StartProgram();
   Read(QStringLiteral("a.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) + Receipt(1) +
                                    Record("RE", {{4, u"乙"_qs}}, 13) +
-                                   Record("KI", {{2, u"3"_qs}, {4, u"K001"_qs}}, 83));
+                                   Record("TK", {}, 2));
   dialogs.AllowErrors();
   Complete();
   ASSERT_EQ(dialogs.Errors().size(), 1);

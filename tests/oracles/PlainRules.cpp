@@ -69,27 +69,26 @@ void AssembleReceipt(const std::vector<QStringList>& lines, tables::StringTable&
   QString cells[9];
   bool written[9] = {true, true, false, false, false, false, false, true, true};
 
-  // Column 6 and the day list: per CZ line, F9 (position 4), then F60 (17) when it counts.
+  // Column 6 and the CZ days: per CZ line, F9 (position 4), then F60 (17) when it counts.
   store::GroupDict dict;
   for (const QStringList& items : lines) {
     if (kind(items) != u"CZ") continue;
     dict.Write(items.value(2), items.value(4), {});
     if (IsCode(items.value(17))) dict.Write(items.value(2), items.value(17), {});
   }
-  QStringList days = dict.Sections();
-  tables::SortList(days);
-  cells[1] = GroupList(dict, days, days);
-  cells[0] = tables::JoinCommaText(days);
+  QStringList czDays = dict.Sections();
+  tables::SortList(czDays);
+  cells[1] = GroupList(dict, czDays, czDays);
 
   // Column 7, days in order of first writing: per CZ line, F45 (position 5) when it counts,
-  // F16 ... F43 (6 to 15) when not empty, then F55 (16) and F63 (18) when they count.
+  // F16 ... F43 (6 to 15) when not empty, then F55 (16), F63 (18) and F48 (19) when they count.
   dict.Clear();
   for (const QStringList& items : lines) {
     if (kind(items) != u"CZ") continue;
     if (IsCode(items.value(5))) dict.Write(items[2], items[5], {});
     for (qsizetype p = 6; p <= 15; ++p)
       if (!items.value(p).isEmpty()) dict.Write(items[2], items[p], {});
-    for (qsizetype p : {16, 18})
+    for (qsizetype p : {16, 18, 19})
       if (IsCode(items.value(p))) dict.Write(items[2], items[p], {});
   }
   if (dict.SectionCount() > 0) {
@@ -97,37 +96,50 @@ void AssembleReceipt(const std::vector<QStringList>& lines, tables::StringTable&
     written[2] = true;
   }
 
-  // Columns 8 to 11: sections are the KI ordinals written with three digits.
-  const int ranges[4][2] = {{3, 3}, {4, 15}, {16, 18}, {19, 22}};
+  // The day of a KI line: the day of the first CZ line whose reception (position 3) is its
+  // reception (position 2) as whole numbers; else its 算定日 (position 32) when not blank; else
+  // the n-th CZ day for a reception n within them; else 受付 and the reception.
+  auto kiDay = [&](const QStringList& items) -> QString {
+    const QString reception = items.value(2);
+    qint64 n = 0;
+    const bool whole = WholeNumber(reception, n);
+    for (const QStringList& cz : lines) {
+      qint64 czReception = 0;
+      if (whole && kind(cz) == u"CZ" && WholeNumber(cz.value(3), czReception) &&
+          czReception == n)
+        return cz.value(2);
+    }
+    if (!store::IsBlank(items.value(32))) return items.value(32);
+    if (whole && n >= 1 && n <= czDays.size()) return czDays[n - 1];
+    return QStringLiteral("受付") + reception;
+  };
+
+  // Column 5: the CZ days and the KI days, each once, sorted.
+  dict.Clear();
+  for (const QString& day : czDays) dict.Write(day, QStringLiteral("x"), {});
+  for (const QStringList& items : lines)
+    if (kind(items) == u"KI") dict.Write(kiDay(items), QStringLiteral("x"), {});
+  QStringList days = dict.Sections();
+  tables::SortList(days);
+  cells[0] = tables::JoinCommaText(days);
+
+  // Columns 8 to 11: the KI codes under their days; from today's layout F111, F112, F113
+  // (positions 29, 30, 31) and basic-fee addition slots 5 to 10 (23 to 28) when they count.
+  const int ranges[4][4] = {{3, 3, 29, 29}, {4, 15, 30, 30}, {16, 18, 31, 31}, {19, 22, 23, 28}};
   for (int column = 0; column < 4; ++column) {
     dict.Clear();
     for (const QStringList& items : lines) {
       if (kind(items) != u"KI") continue;
-      const QString section = QString(QStringLiteral("000") + items.value(2)).right(3);
+      const QString day = kiDay(items);
       for (int p = ranges[column][0]; p <= ranges[column][1]; ++p)
-        if (!items.value(p).isEmpty()) dict.Write(section, items[p], {});
-      // Column 11 goes on with slots 5 to 10 (positions 23 to 28) when they count.
-      if (column == 3)
-        for (int p = 23; p <= 28; ++p)
-          if (IsCode(items.value(p))) dict.Write(section, items[p], {});
+        if (!items.value(p).isEmpty()) dict.Write(day, items[p], {});
+      for (int p = ranges[column][2]; p <= ranges[column][3]; ++p)
+        if (IsCode(items.value(p))) dict.Write(day, items[p], {});
     }
     if (dict.SectionCount() == 0) continue;
     QStringList sections = dict.Sections();
     tables::SortList(sections);
-    QStringList sectionDays;
-    for (const QString& section : sections) {
-      qint64 ordinal = 0;
-      if (!WholeNumber(section, ordinal))
-        throw tables::AppError(ReceiptError(
-            receiptNo,
-            QStringLiteral("KIレコードの順番「%1」が整数ではありません。").arg(section)));
-      if (ordinal < 1 || ordinal > days.size())
-        throw tables::AppError(ReceiptError(
-            receiptNo,
-            QStringLiteral("KIレコードの順番 %1 に当たる調剤日がありません。").arg(ordinal)));
-      sectionDays.append(days[ordinal - 1]);
-    }
-    cells[3 + column] = GroupList(dict, sections, sectionDays);
+    cells[3 + column] = GroupList(dict, sections, sections);
     written[3 + column] = true;
   }
 

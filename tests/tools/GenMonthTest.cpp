@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <map>
@@ -65,7 +66,8 @@ QStringList Lines(const QByteArray& bytes) {
 struct Receipt {
   QStringList re;
   QSet<QString> days;
-  QList<int> ordinals;
+  QMap<int, QSet<QString>> receptionDays;  // CZ F4 to the days (F3) of its lines
+  QList<std::pair<int, QString>> ki;       // KI F2, the reception, and F1, 算定日
   QStringList summaries;  // TK F2
   QStringList comments;   // TK and CO: type, F1 and F2, each as "type:code:text"
   QSet<QString> codes;    // every code of CZ and KI
@@ -99,7 +101,7 @@ Month ReadMonth(const TempProgramFolder& folder, const QStringList& claimsFiles)
         month.yk << f;
         month.minYk = std::min(month.minYk, f.size());
       } else if (type == u"RE") {
-        month.receipts.append(Receipt{f, {}, {}, {}, {}, {}, {}});
+        month.receipts.append(Receipt{f, {}, {}, {}, {}, {}, {}, {}});
         month.minRe = std::min(month.minRe, f.size());
         ++reInFile;
       } else if (type == u"CZ") {
@@ -108,6 +110,7 @@ Month ReadMonth(const TempProgramFolder& folder, const QStringList& claimsFiles)
         month.cz << f;
         Receipt& r = month.receipts.last();
         r.days.insert(f[3]);
+        r.receptionDays[f[4].toInt()].insert(f[3]);
         // F9, F16 ... F43, F45 in the older layout; F55, F60 and F63 in today's.
         QList<int> positions = {9, 16, 19, 22, 25, 28, 31, 34, 37, 40, 43, 55, 60, 63};
         if (f.size() < 71) positions << 45;
@@ -117,7 +120,7 @@ Month ReadMonth(const TempProgramFolder& folder, const QStringList& claimsFiles)
         month.minKi = std::min(month.minKi, f.size());
         month.kiFields.insert(f.size());
         Receipt& r = month.receipts.last();
-        r.ordinals << f[2].toInt();
+        r.ki.append({f[2].toInt(), f[1]});
         // F4 basic fee, F8 ... F52 management, F56 F60 F64, F70, F74, ... basic-fee additions
         // (to F82 in the older layout, F106 in today's).
         QList<int> positions = {4, 56, 60, 64};
@@ -174,20 +177,36 @@ TEST(GenMonth, ClaimsFilesHoldTheRecordsTheReaderNeeds) {
     EXPECT_EQ(month.yk[i][5], u"さくら調剤薬局");
     EXPECT_EQ(month.yk[i][6], u"50610");
   }
-  EXPECT_EQ(month.receipts.size(), 1501);
+  // 1501 receipts of dispensing and one of KI records alone.
+  EXPECT_EQ(month.receipts.size(), 1502);
   EXPECT_GE(month.minYk, 7);
   EXPECT_GE(month.minRe, 13);
   EXPECT_GE(month.minCz, 46);
   EXPECT_GE(month.minKi, 83);
 
   int unequalDays = 0, western = 0, era = 0, halfWidthKana = 0, extensionKanji = 0;
+  int kiOnly = 0, twoReceptionsADay = 0, fromTwo = 0;
   std::map<std::pair<QString, QString>, int> patients;
   const QString extension = QStringLiteral("髙﨑德濵桒栁瀨彅昻\uF9DC\uFA10\uFA12\uFA19\uFA1B");
   for (const Receipt& r : month.receipts) {
-    ASSERT_FALSE(r.days.isEmpty()) << "every receipt has a dispensing day";
-    for (int ordinal : r.ordinals) {
-      EXPECT_GE(ordinal, 1);
-      EXPECT_LE(ordinal, r.days.size()) << "a KI ordinal maps to one of the receipt's days";
+    if (r.days.isEmpty()) {
+      // KI records alone, each charged on a day.
+      ++kiOnly;
+      ASSERT_FALSE(r.ki.isEmpty());
+      for (const auto& [reception, date] : r.ki) EXPECT_FALSE(date.isEmpty());
+      EXPECT_EQ(&r, &month.receipts.last()) << "at the end of the last file";
+      continue;
+    }
+    // Receptions: one day each, numbered in day order from 1 (or from 2); now and then two
+    // receptions share a day. A KI line is charged on the day of its reception.
+    const QList<int> receptions = r.receptionDays.keys();
+    fromTwo += receptions.first() == 2;
+    EXPECT_EQ(receptions.last() - receptions.first() + 1, receptions.size());
+    for (const QSet<QString>& days : r.receptionDays) EXPECT_EQ(days.size(), 1);
+    twoReceptionsADay += r.receptionDays.size() > r.days.size();
+    for (const auto& [reception, date] : r.ki) {
+      ASSERT_TRUE(r.receptionDays.contains(reception)) << reception;
+      EXPECT_EQ(date, *r.receptionDays[reception].begin());
     }
     QSet<qsizetype> lengths;
     for (const QString& day : r.days) lengths.insert(day.size());
@@ -203,6 +222,9 @@ TEST(GenMonth, ClaimsFilesHoldTheRecordsTheReaderNeeds) {
     ++patients[{name, r.re[6]}];
   }
   EXPECT_GT(unequalDays, 0) << "days such as 9 and 19 in one receipt";
+  EXPECT_EQ(kiOnly, 1);
+  EXPECT_GT(twoReceptionsADay, 0);
+  EXPECT_GT(fromTwo, 0);
   EXPECT_GT(western, 0);
   EXPECT_GT(era, western);
   EXPECT_GT(halfWidthKana, 0);
@@ -242,10 +264,10 @@ TEST(GenMonth, WritesTodaysLayoutAndTheOlderOneOnRequest) {
     } else {
       EXPECT_NE(f[60], managementFees[0]);
     }
-    // 外来服薬支援料２ with its day count, the days' supply, in F45; F45 holds nothing else.
+    // 外来服薬支援料２ with its day count in F45; F45 holds nothing else.
     if (!f[55].isEmpty()) {
       supportLines += f[55] == support;
-      EXPECT_EQ(f[45], f[4]);
+      EXPECT_GT(f[45].toInt(), 0);
     } else {
       EXPECT_TRUE(f[45].isEmpty()) << f.join(u',').toStdString();
     }

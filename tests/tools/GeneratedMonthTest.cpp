@@ -52,7 +52,7 @@ TEST_P(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
               claims::ReadOutcome::Read);
     prints << print;
   }
-  EXPECT_EQ(state.receiptCounter, 3000);
+  EXPECT_EQ(state.receiptCounter, 3001);  // one of KI records alone
   // The month's comment files read as the program reads them, every line readable.
   const master::CommentFile comments =
       master::ReadCommentFile(folder.PathOf(U("c_sample.csv")));
@@ -69,8 +69,8 @@ TEST_P(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
 
   tables::StringTable plain;
   oracle::Complete(extract, plain, texts);
-  ASSERT_EQ(table.RowCount(), 3001);
-  ASSERT_EQ(plain.RowCount(), 3001);
+  ASSERT_EQ(table.RowCount(), 3002);
+  ASSERT_EQ(plain.RowCount(), 3002);
   for (int r = 0; r < table.RowCount(); ++r) ASSERT_EQ(table.Row(r), plain.Row(r)) << r;
 
   // The saved table reads back as it was, empty cells as a single space.

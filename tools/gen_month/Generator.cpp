@@ -76,6 +76,7 @@ struct Patient {
 
 struct CzLine {
   int day = 0;
+  int reception = 0;  // 処方箋受付回, CZ F4
   int supply = 0;
   int form = 1;
   const Act* fee = nullptr;
@@ -94,7 +95,8 @@ struct CzLine {
 };
 
 struct KiLine {
-  int ordinal = 0;
+  int reception = 0;  // 処方箋受付回, KI F2
+  int day = 0;        // 算定日, KI F1
   const Act* basic = nullptr;
   std::array<const Act*, kManagement> management{};
   int managementCount = 0;
@@ -150,15 +152,18 @@ bool Contains(const T* const* items, int count, const T* item) {
 class MonthMaker {
  public:
   MonthMaker(const Options& options, const Catalogue& catalogue);
-  void WriteFile(RecordWriter& writer, int fileIndex, int firstReceipt, int receipts);
+  // Returns the receipts written.
+  int WriteFile(RecordWriter& writer, int fileIndex, int firstReceipt, int receipts);
   std::vector<const Act*> Checked() const { return checked_; }
 
  private:
   const Act* PickWeighted(const std::vector<const Act*>& acts);
   const Act* Vary(const Act* act);
-  Patient NewPatient(int dispensingYear);
+  Patient NewPatient(Random& random, int dispensingYear);
   const Patient& PickPatient(int dispensingYear, int& institution);
   void MakeReceipt(int receiptIndex, int payer, Receipt& receipt);
+  void NumberReceptions(int receiptIndex, Receipt& receipt);
+  void MakeKiOnlyReceipt(Receipt& receipt);
   void AddTodaysCzFields(const Act* time, bool firstOfDay, CzLine& line, Receipt& receipt);
   void AddCheckedToCz(const Act* act, Receipt& receipt);
   void AddCheckedToKi(const Act* act, Receipt& receipt);
@@ -176,6 +181,9 @@ class MonthMaker {
   // The coded comments draw from their own stream, so the rest of a month is the month the
   // same seed gave before comments were coded.
   Random commentRandom_;
+  // So do the receipts of KI records alone.
+  Random kiOnlyRandom_;
+  const Act* kiOnlyAct_ = nullptr;
   // The acts that need comments (CommentNeeds), by index into the needs.
   std::vector<const Act*> needActs_;
   int billingYear_ = 0;
@@ -205,7 +213,8 @@ MonthMaker::MonthMaker(const Options& options, const Catalogue& catalogue)
     : options_(options),
       catalogue_(catalogue),
       random_(options.seed),
-      commentRandom_(options.seed ^ 0x5EEDC0DEu) {
+      commentRandom_(options.seed ^ 0x5EEDC0DEu),
+      kiOnlyRandom_(options.seed ^ 0x0C0FFEE5u) {
   for (const CommentNeed& need : CommentNeeds()) {
     const Act* found = nullptr;
     for (const Act& act : catalogue.master)
@@ -225,6 +234,7 @@ MonthMaker::MonthMaker(const Options& options, const Catalogue& catalogue)
     }
     if (!act.keyword.isEmpty()) {
       checked_.push_back(&act);
+      if (act.name == u"外来服薬支援料１") kiOnlyAct_ = &act;
       continue;
     }
     if (!options.olderLayout && act.today == TodaysPlace::CzManagementFee) {
@@ -308,31 +318,31 @@ const Act* MonthMaker::Vary(const Act* act) {
   return act;
 }
 
-Patient MonthMaker::NewPatient(int dispensingYear) {
+Patient MonthMaker::NewPatient(Random& random, int dispensingYear) {
   Patient patient;
-  const NamePart& family = FamilyNames()[random_.Below(static_cast<int>(FamilyNames().size()))];
-  const NamePart& given = GivenNames()[random_.Below(static_cast<int>(GivenNames().size()))];
+  const NamePart& family = FamilyNames()[random.Below(static_cast<int>(FamilyNames().size()))];
+  const NamePart& given = GivenNames()[random.Below(static_cast<int>(GivenNames().size()))];
   // Names in half-width katakana, as some claims software writes them.
-  const bool kana = random_.Chance(40);
+  const bool kana = random.Chance(40);
   patient.name = QString::fromUtf16(kana ? family.kana : family.kanji) + u'\u3000' +
                  QString::fromUtf16(kana ? given.kana : given.kanji);
   patient.kana = QString::fromUtf16(family.kana) + u'\u3000' + QString::fromUtf16(given.kana);
-  const int band = random_.Below(100);
-  const int year = band < 55   ? random_.Between(1930, 1959)
-                   : band < 82 ? random_.Between(1960, 1999)
-                               : random_.Between(2000, dispensingYear - 1);
-  const int month = random_.Between(1, 12);
-  const int day = random_.Between(1, QDate(year, month, 1).daysInMonth());
+  const int band = random.Below(100);
+  const int year = band < 55   ? random.Between(1930, 1959)
+                   : band < 82 ? random.Between(1960, 1999)
+                               : random.Between(2000, dispensingYear - 1);
+  const int month = random.Between(1, 12);
+  const int day = random.Between(1, QDate(year, month, 1).daysInMonth());
   patient.birthYear = year;
-  if (random_.Chance(60)) {
+  if (random.Chance(60)) {
     patient.birth = year * 10000 + month * 100 + day;
   } else {
     const EraYear era = ToEra(year, month, day);
     patient.birth = era.era * 1000000 + era.year * 10000 + month * 100 + day;
   }
-  patient.sex = random_.Between(1, 2);
-  patient.institution = random_.Below(static_cast<int>(Institutions().size()));
-  patient.insuredNumber = random_.Between(1, 99999999);
+  patient.sex = random.Between(1, 2);
+  patient.institution = random.Below(static_cast<int>(Institutions().size()));
+  patient.insuredNumber = random.Between(1, 99999999);
   return patient;
 }
 
@@ -345,7 +355,7 @@ const Patient& MonthMaker::PickPatient(int dispensingYear, int& institution) {
                                       : patient.institution;
     return patient;
   }
-  Patient patient = NewPatient(dispensingYear);
+  Patient patient = NewPatient(random_, dispensingYear);
   institution = patient.institution;
   if (static_cast<int>(recent_.size()) < kRecentPatients) {
     recent_.push_back(std::move(patient));
@@ -413,6 +423,7 @@ void MonthMaker::MakeReceipt(int receiptIndex, int payer, Receipt& receipt) {
     for (int p = 0; p < prescriptions; ++p) {
       CzLine line;
       line.day = receipt.days[d];
+      line.reception = d + 1;
       line.supply = kSupplies[random_.Below(static_cast<int>(std::size(kSupplies)))];
       const Act* fee = PickWeighted(fees_);
       line.form = 1 + static_cast<int>(std::find(fees_.begin(), fees_.end(), fee) - fees_.begin());
@@ -459,7 +470,7 @@ void MonthMaker::MakeReceipt(int receiptIndex, int payer, Receipt& receipt) {
   for (const auto& [act, how] : carried_)
     needsKi = needsKi || (act->slot != Slot::DispensingAddition && act->slot != Slot::TimeAddition);
 
-  // KI: one per dispensing day, its ordinal the day's position among the receipt's days.
+  // KI: one per dispensing day, for its reception: the day's position among the receipt's days.
   receipt.ki.clear();
   if (needsKi || !random_.Chance(10)) {
     const Act* basic = Vary(PickWeighted(basicFees_));
@@ -476,7 +487,7 @@ void MonthMaker::MakeReceipt(int receiptIndex, int payer, Receipt& receipt) {
     for (int ordinal = 1; ordinal <= receipt.dayCount; ++ordinal) {
       if (ordinal == skipped) continue;
       KiLine line;
-      line.ordinal = ordinal;
+      line.reception = ordinal;
       line.basic = basic;
       receipt.points += basic->points;
       for (int i = 0; i < shared.basicAdditionCount; ++i) {
@@ -503,7 +514,7 @@ void MonthMaker::MakeReceipt(int receiptIndex, int payer, Receipt& receipt) {
     // Now and then a second KI line for a day already listed, with one more code.
     if (random_.Chance(10)) {
       KiLine extra;
-      extra.ordinal = random_.Between(1, receipt.dayCount);
+      extra.reception = random_.Between(1, receipt.dayCount);
       extra.management[extra.managementCount++] =
           management_[random_.Below(static_cast<int>(management_.size()))];
       receipt.ki.push_back(extra);
@@ -518,6 +529,80 @@ void MonthMaker::MakeReceipt(int receiptIndex, int payer, Receipt& receipt) {
   }
   MakeSummaries(carried_, receipt);
   MakeComments(receipt);
+  NumberReceptions(receiptIndex, receipt);
+}
+
+// Each day is a reception of its own, numbered from 1 in day order, and a KI line is charged on
+// the day of its reception. Now and then (by the receipt's place alone, drawing nothing) two
+// prescriptions of one day are two receptions, each with its basic fee, or the receptions are
+// numbered from 2.
+void MonthMaker::NumberReceptions(int receiptIndex, Receipt& receipt) {
+  if (receiptIndex % 23 == 11) {
+    for (size_t i = 1; i < receipt.cz.size(); ++i) {
+      if (receipt.cz[i].day != receipt.cz[i - 1].day) continue;
+      const int second = receipt.cz[i].reception + 1;
+      for (size_t j = i; j < receipt.cz.size(); ++j) ++receipt.cz[j].reception;
+      const KiLine* first = nullptr;
+      for (KiLine& line : receipt.ki) {
+        if (line.reception == second - 1 && !first) first = &line;
+        if (line.reception >= second) ++line.reception;
+      }
+      if (first && first->basic) {
+        KiLine line;
+        line.reception = second;
+        line.basic = first->basic;
+        receipt.points += first->basic->points;
+        receipt.ki.push_back(line);
+      }
+      break;
+    }
+  }
+  const int shift = receiptIndex % 29 == 13 ? 1 : 0;
+  for (CzLine& line : receipt.cz) line.reception += shift;
+  for (KiLine& line : receipt.ki) {
+    line.reception += shift;
+    for (auto cz = receipt.cz.rbegin(); cz != receipt.cz.rend(); ++cz)
+      if (cz->reception == line.reception) line.day = cz->day;
+  }
+}
+
+// A receipt of KI records alone: a month in which only 外来服薬支援料１ was claimed, on one day,
+// its summary naming the reason.
+void MonthMaker::MakeKiOnlyReceipt(Receipt& receipt) {
+  Random& random = kiOnlyRandom_;
+  int year = billingYear_;
+  int month = billingMonth_ - 1;
+  if (month < 1) {
+    month += 12;
+    --year;
+  }
+  const EraYear era = ToEra(year, month, 1);
+  receipt.month = era.era * 10000 + era.year * 100 + month;
+  receipt.patient = NewPatient(random, year);
+  receipt.institution = receipt.patient.institution;
+  receipt.type = u"1112";
+  receipt.publicExpense = false;
+  receipt.dayCount = 1;
+  receipt.days[0] = random.Between(1, QDate(year, month, 1).daysInMonth());
+  receipt.shortDays = random.Chance(60);
+  const EraYear issueEra = ToEra(year, month, receipt.days[0]);
+  receipt.issueDate =
+      issueEra.era * 1000000 + issueEra.year * 10000 + month * 100 + receipt.days[0];
+  receipt.cz.clear();
+  receipt.ki.clear();
+  KiLine line;
+  line.reception = 1;
+  line.day = receipt.days[0];
+  line.management[line.managementCount++] = kiOnlyAct_;
+  receipt.ki.push_back(line);
+  receipt.points = kiOnlyAct_->points;
+  const KeywordTexts* texts = TextsForKeyword(kiOnlyAct_->keyword);
+  receipt.summaryCount = 0;
+  if (texts) receipt.summaries[receipt.summaryCount++] =
+      QStringView(texts->with[size_t(random.Below(int(texts->with.size())))]);
+  receipt.codedTk.clear();
+  receipt.codedCo.clear();
+  receipt.silent = false;
 }
 
 bool MonthMaker::Carries(const Receipt& receipt, const Act* act) const {
@@ -770,7 +855,7 @@ void MonthMaker::WriteReceipt(RecordWriter& writer, const Receipt& r, int number
   writer.AddEmpty(2);
   writer.End();
 
-  // CZ: F3 day, F4 count, F9 dispensing fee, F16, F19, ..., F43 additions; in the older layout
+  // CZ: F3 day, F4 reception (処方箋受付回), F9 dispensing fee, F16, F19, ..., F43 additions; in the older layout
   // (48 fields) F45 an addition, in today's (71 fields) F45 一包化日数, F55 外来服薬支援料２, F60
   // 調剤管理料 and F63 its time addition, each code after its 負担区分 and before its points.
   int group = 0;
@@ -780,7 +865,7 @@ void MonthMaker::WriteReceipt(RecordWriter& writer, const Receipt& r, int number
     writer.AddNumber(group);
     writer.Add(u"1");
     AddDay(writer, r, line.day);
-    writer.AddNumber(line.supply);
+    writer.AddNumber(line.reception);
     writer.AddNumber(line.form);
     const Usage& usage = kUsages[(line.form * 5 + line.supply) % std::size(kUsages)];
     writer.Add(usage.code);                 // F6
@@ -854,13 +939,13 @@ void MonthMaker::WriteReceipt(RecordWriter& writer, const Receipt& r, int number
     writer.End();
   }
 
-  // KI: F2 ordinal, F4 basic fee, F8 ... F52 management, F56 F60 F64 summary management,
+  // KI: F1 算定日, F2 reception, F4 basic fee, F8 ... F52 management, F56 F60 F64 summary management,
   // F70, F74, ... basic-fee additions (four in the older layout, which ends at F87; ten in
   // today's, which ends at F113); each code followed by its points, count and a spare field.
   for (const KiLine& line : r.ki) {
     writer.Begin(u"KI");
-    writer.Add(u"1");
-    writer.AddNumber(line.ordinal);
+    AddDay(writer, r, line.day);
+    writer.AddNumber(line.reception);
     writer.AddEmpty();
     AddAct(writer, line.basic, true);
     writer.AddEmpty();                       // F7
@@ -882,7 +967,7 @@ void MonthMaker::WriteReceipt(RecordWriter& writer, const Receipt& r, int number
   }
 }
 
-void MonthMaker::WriteFile(RecordWriter& writer, int fileIndex, int firstReceipt, int receipts) {
+int MonthMaker::WriteFile(RecordWriter& writer, int fileIndex, int firstReceipt, int receipts) {
   // The payer alternates by file: 1 社保, 2 国保.
   const int payer = fileIndex % 2 == 0 ? 1 : 2;
   writer.Begin(u"YK");
@@ -901,11 +986,23 @@ void MonthMaker::WriteFile(RecordWriter& writer, int fileIndex, int firstReceipt
     WriteReceipt(writer, receipt_, i + 1, payer);
     total += receipt_.points;
   }
+  // The last file ends with the receipts of KI records alone: one for every 10 000 receipts,
+  // at least one.
+  if (fileIndex == options_.files - 1 && kiOnlyAct_) {
+    const int kiOnly = std::max(1, options_.receipts / 10000);
+    for (int i = 0; i < kiOnly; ++i) {
+      MakeKiOnlyReceipt(receipt_);
+      WriteReceipt(writer, receipt_, receipts + i + 1, payer);
+      total += receipt_.points;
+    }
+    receipts += kiOnly;
+  }
   writer.Begin(u"GO");
   writer.AddNumber(receipts);
   writer.AddNumber(total);
   writer.Add(u"99");
   writer.End();
+  return receipts;
 }
 
 QString Finish(RecordWriter& writer, GenerateResult& result, const QString& path) {
@@ -952,7 +1049,7 @@ QString GenerateMonth(const Options& options, GenerateResult& result) {
     const QString path = dir.filePath(ClaimsFileName(f, options.files));
     RecordWriter writer(path);
     if (!writer.Open()) return writer.Error();
-    maker.WriteFile(writer, f, first, next - first);
+    result.receipts += maker.WriteFile(writer, f, first, next - first);
     const qint64 before = result.bytes;
     if (QString error = Finish(writer, result, path); !error.isEmpty()) return error;
     result.claimsBytes += result.bytes - before;

@@ -11,6 +11,7 @@ struct GenerateResult {
   QStringList files;  // paths written, m.csv first
   qint64 bytes = 0;   // bytes of all files
   qint64 claimsBytes = 0;
+  int receipts = 0;   // receipts written, those of KI records alone included
 };
 
 // Writes m.csv, the claims files and, when asked, codes.txt into options.outDir (created

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   for (const QString& path : result.files)
     std::printf("%12lld  %s\n", static_cast<long long>(QFileInfo(path).size()),
                 path.toUtf8().constData());
-  std::printf("%d receipts, %lld bytes of claims, %lld ms\n", options.receipts,
+  std::printf("%d receipts, %lld bytes of claims, %lld ms\n", result.receipts,
               static_cast<long long>(result.claimsBytes), static_cast<long long>(timer.elapsed()));
   return 0;
 }
