@@ -84,13 +84,14 @@ ModelResult Model(QByteArrayView line, ReadState& state, QByteArray& out) {
   } else if (type == "CZ") {
     for (int i : {3, 4, 9, 45}) put(i);
     for (int i = 16; i <= 43; i += 3) putWithoutSpaces(i);
-    for (int i : {55, 60, 63}) putWithoutSpaces(i);
+    for (int i : {55, 60, 63, 48}) putWithoutSpaces(i);
   } else {
     put(2);
     put(4);
     for (int i = 8; i <= 52; i += 4) putWithoutSpaces(i);
     for (int i : {56, 60, 64}) putWithoutSpaces(i);
     for (int i = 70; i <= 106; i += 4) putWithoutSpaces(i);
+    for (int i : {111, 112, 113, 1}) putWithoutSpaces(i);
   }
   return m;
 }

@@ -658,6 +658,80 @@ TEST_F(ChecksWindowTest, TheAdditionsOfTodaysLayoutAreFoundAndShown) {
   EXPECT_TRUE(dialogs.Messages().size() == 1) << dialogs.Messages().join(u'\n').toStdString();
 }
 
+// Every kind of valid receipt completes, and its KI codes show under the day of their
+// reception: KI records alone (their 算定日), two receptions on one day, receptions numbered
+// from 2 on days written without padding, and a reception no CZ record has, with no 算定日.
+TEST_F(ChecksWindowTest, EveryKindOfReceiptCompletesWithItsKiDays) {
+  StartWithSettings();
+  auto cz = [](const QString& day, const QString& reception, const QStringList& additions = {}) {
+    std::map<int, QString> fields{{3, day}, {4, reception}, {9, u"421000010"_s}};
+    for (int i = 0; i < additions.size(); ++i) fields[16 + 3 * i] = additions[i];
+    return Record("CZ", fields, 71);
+  };
+  auto ki = [](const QString& date, const QString& reception, const QString& basic,
+               const QString& management = {}) {
+    return Record("KI", {{1, date}, {2, reception}, {4, basic}, {8, management}}, 114);
+  };
+  QByteArray month = Record("YK", {{1, u"1"_s}, {5, u"ネリモ薬局"_s}, {6, u"50610"_s}}, 12);
+  month += Re(u"患者Ｄ"_s, u"3450101"_s, u"医療機関Ａ"_s);  // 服薬支援料 alone
+  month += Tk(1, u"服薬支援のため"_s);
+  month += ki(u"12"_s, u"1"_s, {}, u"451190000"_s);
+  month += Re(u"患者Ｅ"_s, u"3300505"_s, u"医療機関Ｂ"_s);  // two receptions on day 05
+  month += cz(u"05"_s, u"1"_s, {u"431010000"_s});
+  month += cz(u"05"_s, u"2"_s);
+  month += cz(u"19"_s, u"3"_s);
+  month += ki(u"05"_s, u"1"_s, u"411010000"_s);
+  month += ki(u"05"_s, u"2"_s, u"411010000"_s, u"461020000"_s);
+  month += ki(u"19"_s, u"3"_s, u"411010000"_s);
+  month += Re(u"患者Ｆ"_s, u"4020304"_s, u"医療機関Ａ"_s);  // from 2, days 5 and 19
+  month += cz(u"5"_s, u"2"_s);
+  month += cz(u"19"_s, u"3"_s);
+  month += ki({}, u"2"_s, u"411010000"_s, u"451190000"_s);
+  month += ki({}, u"3"_s, u"411010000"_s);
+  month += Re(u"患者Ｇ"_s, u"4020304"_s, u"医療機関Ａ"_s);  // reception 4 has no CZ line
+  month += cz(u"07"_s, u"1"_s);
+  month += ki({}, u"4"_s, u"411010000"_s, u"451190000"_s);
+  month += Record("GO", {{1, u"4"_s}}, 4);
+  ReadAndComplete(month);
+  ASSERT_EQ(dialogs.LastMessage(), u"レセプトデータ読込みが完了しました。"_s);
+  EXPECT_EQ(Text(u"L_REcnt"_s), u"4"_s);
+  EXPECT_EQ(dialogs.Errors().size(), 0u);
+  Button(u"Button8"_s)->click();
+  QApplication::processEvents();
+  ASSERT_EQ(Additions()->Items().value(2), kItemShien);
+
+  // 対象患者抽出 of 服薬支援料 finds the receipt of KI records alone, and the others with it.
+  TickByUser(2);
+  Button(u"Button9"_s)->click();
+  EXPECT_EQ(PatientRows(), (QStringList{u"患者名|生年月日|"_s, u"患者Ｄ|S45.01.01|1"_s,
+                                        u"患者Ｆ|H02.03.04|3"_s, u"患者Ｇ|H02.03.04|4"_s}));
+  ClickPatient(1);
+  EXPECT_EQ(Text(u"Label13"_s), u"患者Ｄ (S45.01.01)"_s);
+  EXPECT_EQ(DayItems(), QStringList{u"12"_s});
+  EXPECT_EQ(Memo(u"Memo2"_s), u"【薬学管理料】\n12 服薬支援料 (451190000)\n"_s);
+  EXPECT_EQ(Memo(u"Memo3"_s), u"服薬支援のため"_s);
+  ClickPatient(2);
+  EXPECT_EQ(DayItems(), (QStringList{u"19"_s, u"5"_s}));
+  EXPECT_EQ(Memo(u"Memo2"_s), u"【薬学管理料】\n5 服薬支援料 (451190000)\n"_s);
+  ClickPatient(3);
+  EXPECT_EQ(DayItems(), (QStringList{u"07"_s, u"受付4"_s}));
+  EXPECT_EQ(Memo(u"Memo2"_s), u"【薬学管理料】\n受付4 服薬支援料 (451190000)\n"_s);
+
+  // Both receptions of day 05 show under that day.
+  TickByUser(2);
+  Control<QCheckBox>(u"CheckBox1"_s)->click();
+  TickByUser(0);
+  Button(u"Button9"_s)->click();
+  ASSERT_EQ(PatientRows(), (QStringList{u"患者名|生年月日|"_s, u"患者Ｅ|S30.05.05|2"_s}));
+  ClickPatient(1);
+  EXPECT_EQ(DayItems(), (QStringList{u"05"_s, u"19"_s}));
+  ClickDay(0);
+  EXPECT_EQ(Memo(u"Memo2"_s),
+            u"【調剤料】\n05 調剤料 (421000010)\n【調剤料加算】\n05 一包化加算 (431010000)\n"
+            u"【調剤基本料】\n05 調剤基本料１ (411010000)\n"
+            u"【薬学管理料】\n05 服薬情報等提供料２ (461020000)\n"_s);
+}
+
 // A name, an institution or a pharmacy that looks like markup is shown as it is written.
 TEST_F(ChecksWindowTest, DataThatLooksLikeMarkupIsShownAsWritten) {
   StartWithSettings();
