@@ -111,6 +111,17 @@ char16_t* DecodeTo(const char* data, qsizetype size, char16_t* dst) {
   return dst;
 }
 
+qsizetype ValidPrefix(QByteArrayView bytes) {
+  const Tables& t = Get();
+  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = begin + bytes.size();
+  for (const unsigned char* p = begin; p < end;) {
+    const unsigned char* at = p;
+    if (ReadCharacter(t, p, end) == kReplacement) return at - begin;
+  }
+  return bytes.size();
+}
+
 void DecodeAppend(const char* data, qsizetype size, QString& out) {
   const qsizetype start = out.size();
   out.resize(start + size);

@@ -14,6 +14,10 @@ namespace tables::cp932 {
 QString Decode(const char* data, qsizetype size);
 inline QString Decode(const QByteArray& bytes) { return Decode(bytes.constData(), bytes.size()); }
 
+// How many bytes come before the first byte or pair that is not valid code page 932: the
+// size of the bytes when every character is valid.
+qsizetype ValidPrefix(QByteArrayView bytes);
+
 // Appends the decoded bytes to out (no reallocation when out has room).
 void DecodeAppend(const char* data, qsizetype size, QString& out);
 // Decodes to dst, which has room for one character a byte. Returns the end of the characters.

@@ -430,8 +430,8 @@ TEST(OlderLayout, AMonthGivesTheReceiptFileItGaveBeforeButForTheComments) {
     const bool even = std::all_of(days.begin(), days.end(),
                                   [&](const QString& d) { return d.size() == days[0].size(); });
     unevenDays += even ? 0 : 1;
-    for (int c = 0; c < 12; ++c)
-      if (even || c < 8) EXPECT_EQ(table.Cell(c, r), cellBefore(c, r)) << r << "," << c;
+    for (int c = 0; c < (even ? 12 : 8); ++c)
+      EXPECT_EQ(table.Cell(c, r), cellBefore(c, r)) << r << "," << c;
     const QString summary = table.Cell(12, r).toString();
     const QString old = cellBefore(12, r);
     if (summary == old) continue;

@@ -47,3 +47,24 @@ TEST(Cp932, CanonicalFormIsTheRoundTripThroughTheText) {
   // The NEC-selected and IBM forms of one character become Windows' preferred form.
   EXPECT_EQ(Canonical("\xED\x95\xFA\xB1", false), QByteArray("x\xFA\xB1\xFA\xB1"));
 }
+
+// The valid prefix ends at the first byte or pair that does not decode: a lone trail byte, a
+// lead byte at the end or before a byte that cannot follow it, an unmapped pair. UTF-8 text
+// can look like code page 932 for a while: 患者 reads as three characters first.
+TEST(Cp932, ValidPrefixEndsAtTheFirstCharacterThatDoesNotDecode) {
+  struct Case {
+    QByteArray bytes;
+    qsizetype valid;
+  } cases[] = {
+      {"", 0},
+      {"RE,1,\x8a\xb3\x8e\xd2,\xb1", 11},           // 患者 and a half-width katakana
+      {QByteArray("ab\x82", 3), 2},                  // a lead byte at the end
+      {"ab\x82\x0d\x0a", 2},                         // before a line end
+      {"ab\x85\x40", 2},                             // an unmapped pair
+      {"\xe6\x82\xa3\xe8\x80\x85", 5},               // 患者 in UTF-8
+      {"a\xfd", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cp932::ValidPrefix(c.bytes), c.valid) << c.bytes.toHex().toStdString();
+  }
+}
