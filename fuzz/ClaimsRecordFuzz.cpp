@@ -1,8 +1,10 @@
 // Claims lines: no crash, and
 //  - the byte splitter gives the fields that the comma-text split of the decoded line gives
-//    (with and without a field limit): the reader's correctness rests on this;
+//    (with and without a field limit), and its claims form those of a split at every comma:
+//    the reader's correctness rests on this;
 //  - ExtractRecord gives, line after line, what a plain model built on the decoded line gives:
-//    the same extract bytes, the same short-record errors, the same pharmacy and month checks.
+//    the same extract bytes (fields quoted as comma text quotes them), the same short-record
+//    errors, the same pharmacy and month checks.
 #include <QList>
 
 #include "FuzzSupport.h"
@@ -18,13 +20,18 @@ using namespace claims;
 using tables::cp932::Decode;
 using tables::cp932::Encode;
 
-void CheckFields(QByteArrayView line, const QStringList& items, int limit) {
+// The fields of the byte splitter, in its comma-text form or its claims form (at every comma),
+// against the fields of the decoded line.
+void CheckFields(QByteArrayView line, const QStringList& items, int limit, bool atCommas) {
   ByteFields fields;
-  fields.Split(line, limit);
+  if (atCommas)
+    fields.SplitAtCommas(line, limit);
+  else
+    fields.Split(line, limit);
   const QStringList expected = limit < 0 ? items : items.mid(0, limit);
   QStringList got;
   for (int i = 0; i < fields.Count(); ++i) got.append(DecodeField(fields.Field(i)));
-  fuzz::ExpectEqual(limit < 0 ? "byte fields" : "byte fields with a limit", got, expected);
+  fuzz::ExpectEqual(atCommas ? "comma fields" : "byte fields", got, expected);
 }
 
 // The model of one line. Returns false when the line is a short record (needed set).
@@ -40,7 +47,8 @@ ModelResult Model(QByteArrayView line, ReadState& state, QByteArray& out) {
   if (line.size() < 2) return m;
   const QByteArray type = line.first(2).toByteArray().toUpper();
   const QString decoded = Decode(line.data(), line.size());
-  const QStringList items = tables::SplitCommaText(decoded);
+  // Claims records are split at their commas alone.
+  const QStringList items = decoded.split(u',');
   auto item = [&](int i) { return i < items.size() ? items[i] : QString(); };
   int needed = -1;
   if (type == "YK") needed = 7;
@@ -71,14 +79,16 @@ ModelResult Model(QByteArrayView line, ReadState& state, QByteArray& out) {
     }
     return m;
   }
+  auto field = [](const QString& text) { return ',' + Encode(tables::QuoteCommaItem(text)); };
   if (type == "TK" || type == "CO") {
-    out += state.receiptNo + ',' + Encode(decoded);
+    out += state.receiptNo;
+    for (const QString& text : items) out += field(text);
     return m;
   }
   if (type == "RE") state.receiptNo = QByteArray::number(++state.receiptCounter);
   out += state.receiptNo + ',' + type;
-  auto put = [&](int i) { out += ',' + Encode(item(i)); };
-  auto putWithoutSpaces = [&](int i) { out += ',' + Encode(store::RemoveSpaces(item(i))); };
+  auto put = [&](int i) { out += field(item(i)); };
+  auto putWithoutSpaces = [&](int i) { out += field(store::RemoveSpaces(item(i))); };
   if (type == "RE") {
     for (int i : {3, 4, 6, 12}) put(i);
   } else if (type == "CZ") {
@@ -109,8 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int limit = 0;
   for (const QByteArray& line : lines) {
     const QStringList items = tables::SplitCommaText(Decode(line));
-    CheckFields(line, items, -1);
-    CheckFields(line, items, limit);
+    const QStringList commaItems = Decode(line).split(u',');
+    for (int fieldLimit : {-1, limit}) {
+      CheckFields(line, items, fieldLimit, false);
+      CheckFields(line, commaItems, fieldLimit, true);
+    }
     limit = (limit + 1) % 90;
 
     const ModelResult expected = Model(line, modelState, modelOut);

@@ -186,17 +186,18 @@ void TForm1::FormShow() {
   Label3->clear();
   L_REcnt->clear();
   // A table that cannot be read is reported and stays empty; start-up goes on.
-  auto restore = [](tables::StringTable& table, const QString& path) {
-    if (!QFileInfo::exists(path)) return;
+  auto restore = [](tables::StringTable& table, const QString& path) -> qint64 {
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return 0;
     try {
-      tables::LoadTable(table, path);
+      return tables::LoadTable(table, path);
     } catch (const tables::AppError& error) {
       table.Reset(0, 0, 1, 1);
       ui::Dialogs().ShowError(error.Message());
+      return 0;
     }
   };
   restore(SG[kMaster], store::MasterFilePath(ProgramFolder));
-  restore(SG[kReceipts], store::ReceiptFilePath(ProgramFolder));
+  const qint64 unevenReceiptLine = restore(SG[kReceipts], store::ReceiptFilePath(ProgramFolder));
   Grid(kMaster)->Sync();
   Grid(kReceipts)->Sync();
   restore(CommentMaster, store::CommentMasterPath(ProgramFolder));
@@ -208,19 +209,23 @@ void TForm1::FormShow() {
   store::ProtectPatientFiles(ProgramFolder);
 
   const QString iniPath = store::IniFilePath(ProgramFolder);
-  const store::LoadedData loaded = store::ReadLoadedData(iniPath);
-  Label1->setText(loaded.pharmacy);
-  Label2->setText(loaded.month);
-  Label3->setText(loaded.processed);
-  L_REcnt->setText(loaded.count);
-  Label35->setText(store::IniFile(iniPath).ReadString(QStringLiteral("Check"),
-                                                      QStringLiteral("キーワード"), {}));
+  Report([&] {
+    const store::IniFile ini(iniPath);
+    const store::LoadedData loaded = store::ReadLoadedData(ini);
+    Label1->setText(loaded.pharmacy);
+    Label2->setText(loaded.month);
+    Label3->setText(loaded.processed);
+    L_REcnt->setText(loaded.count);
+    Label35->setText(ini.ReadString(QStringLiteral("Check"), QStringLiteral("キーワード"), {}));
+  });
 
   // A completed loading exists: nothing more can be read or completed until it is cleared.
   if (!Label1->text().isEmpty()) {
     Button3->setEnabled(false);
     Button5->setEnabled(false);
   }
+  CheckReceiptFile(unevenReceiptLine);
+  RestoreLoading();
   if (store::RemoveSpaces(SG[kMaster].Cell(0, 1)).isEmpty()) {
     // The message stands over the main window: it is shown once the window has been painted.
     firstRunPending_ = true;

@@ -47,6 +47,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   // and billing month that every YK record must match, and the list of files read (Label1,
   // Label2 and ListBox1 show them).
   claims::ReadState ClaimsState;
+  // Why the completed month cannot be checked (its receipt file is missing or damaged); empty
+  // when it can.
+  QString ReceiptsDamage;
   // The comment files as kept in the work folder (heading row, then one row per entry; the
   // heading alone, or nothing, when none is loaded): the comment master and the relation
   // lines of dispensing.
@@ -75,6 +78,13 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void Button3Click();
   void Button4Click();
   void Button5Click();
+  // Start-up: takes back the lines of a reading cut off by a crash, and restores the list of
+  // files read and, before completion, the loading's pharmacy and month.
+  void RestoreLoading();
+  // Start-up: the receipt file of a completed month is missing or not of the form the program
+  // writes (unevenLine: its first line of another number of fields, as LoadTable found it):
+  // said at once, and again by every query (ReceiptsDamage).
+  void CheckReceiptFile(qint64 unevenLine);
 
   // Check settings.
   void Button16Click();

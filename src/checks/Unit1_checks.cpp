@@ -49,10 +49,14 @@ void EmptyPatientList(TForm1& form) {
 
 // A completed month is data, one of no receipts too. Before completion or after a clear there
 // is nothing to look through, and "no patients" would read as "no problems": say so instead.
+// A month whose receipt file is missing or damaged cannot be looked through either.
 bool NoMonthLoaded(TForm1& form) {
-  if (!form.Label3->text().isEmpty()) return false;
+  if (!form.Label3->text().isEmpty() && form.ReceiptsDamage.isEmpty()) return false;
   EmptyPatientList(form);
-  ui::Dialogs().ShowMessage(QStringLiteral("レセプトデータが読み込まれていません。"));
+  if (!form.ReceiptsDamage.isEmpty())
+    ui::Dialogs().ShowError(form.ReceiptsDamage);
+  else
+    ui::Dialogs().ShowMessage(QStringLiteral("レセプトデータが読み込まれていません。"));
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "claims/ByteFields.h"
 #include "tables/AppError.h"
+#include "tables/CommaText.h"
 #include "tables/Compare.h"
 #include "tables/Cp932.h"
 #include "tables/TextFile.h"
@@ -625,6 +626,23 @@ QString ReceiptTableHeader() {
   return QStringLiteral(
       "レセプト番号,調剤年月,患者名,生年月日,医療機関,調剤日,調剤料,調剤料加算,調剤基本料,"
       "薬学管理料,摘要薬学管理料,調剤基本料加算,レセ摘要,コメントコード");
+}
+
+QString ReceiptTableProblem(const tables::StringTable& table, qint64 unevenLine,
+                            const QString& count) {
+  // The header as SaveTable writes it, with or without the comment codes of today.
+  const QStringList header = tables::SplitCommaText(ReceiptTableHeader());
+  const QStringList first = table.Row(0);
+  if (first != header && first != header.mid(0, kReceiptColumns - 1))
+    return QStringLiteral("1 行目が見出しの行ではありません");
+  if (unevenLine > 0)
+    return QStringLiteral("%1 行目の項目の数が違います").arg(unevenLine);
+  bool known = false;
+  const qint64 expected = count.toLongLong(&known);
+  const qint64 receipts = table.RowCount() - 1;
+  if (known && expected != receipts)
+    return QStringLiteral("件数は %1 件ですが、レセプトは %2 件です").arg(expected).arg(receipts);
+  return {};
 }
 
 bool IsCommentCode(QByteArrayView field) {

@@ -61,6 +61,13 @@ using Progress = std::function<void(int)>;
 void BuildReceiptTable(const QString& extractPath, tables::StringTable& table, int expected,
                        const Progress& progress, const CommentTexts& texts = {});
 
+// What is wrong with the receipt file of a completed month of count receipts (the loaded-data
+// header's 件数, ignored when not a number), as LoadTable read it into table (unevenLine: its
+// first line of another number of fields): empty when it has the form the program writes (the
+// header line, then one line of as many fields per receipt), else a short Japanese reason.
+QString ReceiptTableProblem(const tables::StringTable& table, qint64 unevenLine,
+                            const QString& count);
+
 // True when a field is a comment code: nine ASCII digits beginning with 8.
 bool IsCommentCode(QByteArrayView field);
 

@@ -90,11 +90,9 @@ bool ByteFields::SplitPlain(const char* p, const char* end, size_t limit) {
   }
 }
 
-void ByteFields::Split(QByteArrayView line, int maxFields) {
+size_t ByteFields::Room(QByteArrayView line, int maxFields) {
   count_ = 0;
   if (!unquoted_.empty()) unquoted_.clear();
-  const char* p = line.data();
-  const char* end = p + line.size();
   // A line of n bytes has at most n + 1 fields.
   const size_t limit = maxFields < 0 ? static_cast<size_t>(line.size()) + 1
                                      : std::min(static_cast<size_t>(maxFields),
@@ -103,6 +101,29 @@ void ByteFields::Split(QByteArrayView line, int maxFields) {
     capacity_ = std::max(limit, capacity_ * 2);
     fields_ = std::make_unique_for_overwrite<Span[]>(capacity_);
   }
+  return limit;
+}
+
+void ByteFields::SplitAtCommas(QByteArrayView line, int maxFields) {
+  const size_t limit = Room(line, maxFields);
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  size_t n = 0;
+  while (n < limit) {
+    const char* comma =
+        p < end ? static_cast<const char*>(std::memchr(p, ',', size_t(end - p))) : nullptr;
+    const char* stop = comma ? comma : end;
+    fields_[n++] = {p, stop - p};
+    if (!comma) break;
+    p = comma + 1;
+  }
+  count_ = n;
+}
+
+void ByteFields::Split(QByteArrayView line, int maxFields) {
+  const size_t limit = Room(line, maxFields);
+  const char* p = line.data();
+  const char* end = p + line.size();
   // Most claims lines hold no blank, quote or NUL byte: their fields lie between the commas.
   if (limit > 0 && line.size() > 0 && SplitPlain(p, end, limit)) return;
   Span* out = fields_.get();

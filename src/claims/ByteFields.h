@@ -17,6 +17,9 @@ class ByteFields {
   // Splits a line by the comma-text rules; a NUL byte ends the line. With maxFields, splitting
   // stops once that many fields are taken (the rest of the line is not looked at).
   void Split(QByteArrayView line, int maxFields = -1);
+  // Splits a claims record: at every comma and nothing else (the records have no quoting; a
+  // space or a double quote is part of its field). With maxFields as above.
+  void SplitAtCommas(QByteArrayView line, int maxFields = -1);
   int Count() const { return static_cast<int>(count_); }
   // Field i (empty beyond the last). Quoted fields come with their inner quotes undoubled.
   QByteArrayView Field(int i) const {
@@ -32,6 +35,8 @@ class ByteFields {
   // Splits a line that holds no blank, quote or NUL byte at every comma, eight bytes at a time;
   // false, with nothing kept, when such a byte comes before the limit is reached.
   bool SplitPlain(const char* p, const char* end, size_t limit);
+  // Makes room for the fields of a line, at most limit of them; returns the limit.
+  size_t Room(QByteArrayView line, int maxFields);
   // Grown as needed and never cleared: a line of many empty fields costs no initialising.
   std::unique_ptr<Span[]> fields_;
   size_t capacity_ = 0;

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/Files.h"
 #include "tables/AppError.h"
+#include "tables/CommaText.h"
 #include "tables/Cp932.h"
 #include "tables/TextFile.h"
 
@@ -47,54 +49,71 @@ const char* TypeName(int type) {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-// Writes an extract line straight into the output buffer, sized beforehand for the longest
-// line it can be: a field never grows in its canonical form, and the fields written, each
-// with its comma, take no more room than they took in the claims line with its separators (a
-// field beyond the end of a shorter record is a comma alone, and every record long enough has
-// more separators than the extract line has fields).
-class LineWriter {
- public:
-  LineWriter(QByteArray& out, qsizetype bound) : out_(out), start_(out.size()) {
-    out_.resize(start_ + bound);
-    p_ = out_.data() + start_;
-  }
-  ~LineWriter() { out_.resize(p_ - out_.data()); }
-  LineWriter(const LineWriter&) = delete;
-  LineWriter& operator=(const LineWriter&) = delete;
+// True when comma text must quote the field: it holds a double quote, a comma or a byte from
+// 1 to 32 (the bytes that end or trim an unquoted item).
+bool NeedsQuotes(QByteArrayView field) {
+  for (char c : field)
+    if (c == '"' || c == ',' || (c >= 1 && c <= ' ')) return true;
+  return false;
+}
 
-  void Put(QByteArrayView bytes) {
-    // An empty view may have no data at all (the receipt number before the first RE record).
-    if (bytes.isEmpty()) return;
-    std::memcpy(p_, bytes.data(), static_cast<size_t>(bytes.size()));
-    p_ += bytes.size();
+// Appends a comma and the field as an item of comma text, in its canonical code page 932
+// form; with withoutSpaces, every U+0020 removed first.
+void AppendField(QByteArrayView field, QByteArray& out, QByteArray& scratch,
+                 bool withoutSpaces = false) {
+  out.append(',');
+  scratch.resize(0);
+  if (withoutSpaces)
+    AppendWithoutSpaces(field, scratch);
+  else
+    AppendCanonical(field, scratch);
+  if (!NeedsQuotes(scratch)) {
+    out.append(scratch);
+    return;
   }
-  // A comma, then the field in canonical form (spaces removed when asked).
-  void Field(QByteArrayView field, bool withoutSpaces = false) {
-    *p_++ = ',';
-    char* const mark = p_;
-    unsigned char high = 0;
-    for (char c : field) {
-      high |= static_cast<unsigned char>(c);
-      if (!(withoutSpaces && c == ' ')) *p_++ = c;
-    }
-    if (high < 0x80) return;
-    // Not ASCII: the decoded text, encoded again.
-    p_ = mark;
-    scratch_.resize(0);
-    if (withoutSpaces) {
-      AppendWithoutSpaces(field, scratch_);
-    } else {
-      AppendCanonical(field, scratch_);
-    }
-    Put(scratch_);
+  out.append('"');
+  for (char c : scratch) {
+    out.append(c);
+    if (c == '"') out.append('"');
   }
+  out.append('"');
+}
 
- private:
-  QByteArray& out_;
-  qsizetype start_;
-  char* p_;
-  QByteArray scratch_;
-};
+QString LineError(const QString& path, qint64 line, const QString& what) {
+  return QStringLiteral("ファイル %1 の %2 行目%3").arg(tables::DisplayPath(path)).arg(line).arg(what);
+}
+
+// What to do after a refusal: the same for every claims file the claims software wrote wrong.
+const QString kExportAgain =
+    QStringLiteral("読み込みませんでした。レセコンから出力し直したファイルを読み込んでください。");
+
+// The mark of a reading under way: the extract file's size before it, and the file's name.
+void WriteReadingMark(const QString& path, qint64 start, const QString& name) {
+  tables::WriteFileAtomically(
+      path, tables::cp932::Encode(tables::JoinCommaText({QString::number(start), name})) + "\r\n",
+      tables::FileMode::Normal);
+}
+
+// Where the extract file stood before the marked reading (-1 when the mark cannot be read),
+// and the name of the file read.
+qint64 ReadingMarkStart(const QString& path, QString& name) {
+  tables::TextReader reader(path);
+  const QStringList items = tables::SplitCommaText(reader.ReadLine());
+  bool ok = false;
+  const qint64 start = items.value(0).toLongLong(&ok);
+  name = items.value(1);
+  return ok && start >= 0 ? start : -1;
+}
+
+// Cuts the extract file back to its size before a reading (the file itself, never a link).
+void CutExtract(const QString& path, qint64 size) {
+  QFile file;
+  const platform::Open opened = platform::OpenOwnFile(file, path, QIODevice::ReadWrite);
+  if (opened == platform::Open::Missing) return;
+  if (opened == platform::Open::NotAFile) throw tables::NotAFileError(path);
+  if (opened != platform::Open::Done) throw tables::FileOpenError(path);
+  if (file.size() > size && !file.resize(size)) throw tables::FileWriteError(path);
+}
 
 }  // namespace
 
@@ -109,6 +128,7 @@ int RecordTypeOf(QByteArrayView line) {
   if (a == 'T' && b == 'K') return kTK;
   if (a == 'C' && b == 'O') return kCO;
   if (a == 'K' && b == 'I') return kKI;
+  if (a == 'G' && b == 'O') return kGO;
   return kOther;
 }
 
@@ -116,13 +136,12 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
                         QByteArray& out) {
   Extracted result;
   const int type = RecordTypeOf(line);
-  if (type == kOther) return result;
-  if (type != kTK && type != kCO) {
-    // Fields beyond the last one used are never looked at.
-    fields.Split(line, FieldsRead(type));
-    if (fields.Count() < FieldsNeeded(type))
-      throw ShortRecord{QString::fromLatin1(TypeName(type)), fields.Count(), FieldsNeeded(type)};
-  }
+  if (type == kOther || type == kGO) return result;
+  // Fields beyond the last one used are never looked at (TK and CO lines are kept whole).
+  fields.SplitAtCommas(line, type == kTK || type == kCO ? -1 : FieldsRead(type));
+  if (fields.Count() < FieldsNeeded(type))
+    throw ShortRecord{QString::fromLatin1(TypeName(type)), fields.Count(), FieldsNeeded(type)};
+  QByteArray scratch;
   switch (type) {
     case kYK: {
       const QString pharmacy = DecodeField(fields.Field(5));
@@ -144,11 +163,10 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
     }
     case kTK:
     case kCO:
-      // The whole line as read, its own commas and quotes included: a comment, in the summary
-      // (TK) or on a prescription (CO), both "type,comment code,text data".
+      // The whole record, field by field: a comment, in the summary (TK) or on a prescription
+      // (CO), both "type,comment code,text data". The type stays as written.
       out.append(state.receiptNo);
-      out.append(',');
-      AppendCanonical(line, out);
+      for (int i = 0; i < fields.Count(); ++i) AppendField(fields.Field(i), out, scratch);
       return result;
     default:
       break;
@@ -157,32 +175,33 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
     ++state.receiptCounter;
     state.receiptNo = QByteArray::number(state.receiptCounter);
   }
-  LineWriter writer(out, state.receiptNo.size() + line.size() + 8);
-  writer.Put(state.receiptNo);
+  out.append(state.receiptNo);
+  auto put = [&](int i) { AppendField(fields.Field(i), out, scratch); };
+  auto putCode = [&](int i) { AppendField(fields.Field(i), out, scratch, true); };
   switch (type) {
     case kRE:
-      writer.Put(",RE");
-      for (int i : {3, 4, 6, 12}) writer.Field(fields.Field(i));
+      out.append(",RE");
+      for (int i : {3, 4, 6, 12}) put(i);
       break;
     case kCZ:
-      writer.Put(",CZ");
-      for (int i : {3, 4, 9, 45}) writer.Field(fields.Field(i));
-      for (int i = 16; i <= 43; i += 3) writer.Field(fields.Field(i), true);
+      out.append(",CZ");
+      for (int i : {3, 4, 9, 45}) put(i);
+      for (int i = 16; i <= 43; i += 3) putCode(i);
       // Today's layout: 外来服薬支援料２, 調剤管理料 and its 時間外等加算, then the code of a
       // dispensing split by the prescriber.
-      for (int i : {55, 60, 63, 48}) writer.Field(fields.Field(i), true);
+      for (int i : {55, 60, 63, 48}) putCode(i);
       break;
     default:   // KI
-      writer.Put(",KI");
-      writer.Field(fields.Field(2));
-      writer.Field(fields.Field(4));
-      for (int i = 8; i <= 52; i += 4) writer.Field(fields.Field(i), true);
-      for (int i : {56, 60, 64}) writer.Field(fields.Field(i), true);
+      out.append(",KI");
+      put(2);
+      put(4);
+      for (int i = 8; i <= 52; i += 4) putCode(i);
+      for (int i : {56, 60, 64}) putCode(i);
       // The 調剤基本料加算 slots: four in the older layout, ten in today's.
-      for (int i = 70; i <= 106; i += 4) writer.Field(fields.Field(i), true);
+      for (int i = 70; i <= 106; i += 4) putCode(i);
       // Today's layout: the codes of a dispensing split by the prescriber (調剤基本料,
       // 薬学管理料, 摘要薬学管理料), then 算定日, the day the line is charged on, last.
-      for (int i : {111, 112, 113, 1}) writer.Field(fields.Field(i), true);
+      for (int i : {111, 112, 113, 1}) putCode(i);
       break;
   }
   return result;
@@ -200,7 +219,7 @@ bool IsClaimsRecord(QByteArrayView line) {
 }
 
 bool HoldsClaimsRecords(const QString& path) {
-  tables::TextReader reader(path);
+  tables::TextReader reader(path, tables::FileOwner::User);
   while (!reader.AtEnd())
     if (IsClaimsRecord(reader.ReadLineBytes())) return true;
   return false;
@@ -244,74 +263,167 @@ QString ContentPrint::Text() const {
       .arg(bytes_);
 }
 
-ReadOutcome ReadClaimsFile(const QString& claimsPath, const QString& extractPath,
-                           ReadState& state, const QStringList& readPrints, QString& print) {
-  tables::TextReader claims(claimsPath);
-  // A failure to read or write leaves the extract file and the state as before this file: a
-  // cut line never stays in the extract file.
-  const qint64 extractSize = QFileInfo(extractPath).size();
+ReadOutcome ReadClaimsFile(const QString& claimsPath, const LoadingFiles& files, ReadState& state,
+                           FileRead& read) {
+  const QString name = QFileInfo(claimsPath).fileName();
+  const qint64 claimsBytes = QFileInfo(claimsPath).size();
+  if (claimsBytes > kMaxClaimsBytes)
+    throw tables::AppError(
+        QStringLiteral("ファイル %1 は大きすぎます（%2 MB）。レセ電算データとして読み込めるのは "
+                       "%3 MB までです。")
+            .arg(tables::DisplayPath(claimsPath))
+            .arg(claimsBytes >> 20)
+            .arg(kMaxClaimsBytes >> 20));
+  tables::TextReader claims(claimsPath, tables::FileOwner::User);
+  const QList<FileRead> readBefore = ReadFilesRead(files.list);
+
+  // Whatever ends the reading but its end puts the extract file and the state back as they
+  // were: a cut line or half a file never stays in the extract file.
+  std::optional<tables::TextAppender> extract(std::in_place, files.extract);
+  const qint64 start = QFileInfo(files.extract).size();
   const ReadState before = state;
-  std::optional<tables::TextAppender> extract(std::in_place, extractPath);
+  WriteReadingMark(files.reading, start, name);
   auto putBack = qScopeGuard([&] {
     extract.reset();
-    QFile::resize(extractPath, extractSize);
     state = before;
+    try {
+      CutExtract(files.extract, start);
+      platform::RemoveEntry(files.reading);
+    } catch (const tables::AppError&) {
+      // The mark stays: the next start takes the lines out.
+    }
   });
+  auto refuse = [&](const QString& what) -> tables::AppError {
+    return tables::AppError(LineError(claimsPath, claims.LineNumber(), what) + kExportAgain);
+  };
+
   ByteFields fields;
   ContentPrint content;
+  QStringList entries;
+  QByteArray line;
   int mismatch = 0;
-  try {
-    while (!claims.AtEnd()) {
-      const QByteArrayView claimsLine = claims.ReadLineBytes();
-      content.Add(claimsLine);
-      // The extract line is written in place, after the lines before it.
-      QByteArray& pending = extract->Pending();
-      const qsizetype lineStart = pending.size();
-      const Extracted result = ExtractRecord(claimsLine, state, fields, pending);
-      mismatch = result.mismatch;
-      if (mismatch > 0) break;
-      if (result.yk) state.files.append(result.fileEntry);
-      if (pending.size() > lineStart) extract->EndLine();
+  int lastType = kOther;
+  while (!claims.AtEnd()) {
+    const QByteArrayView claimsLine = claims.ReadLineBytes();
+    if (claims.DroppedLoneCr())
+      throw refuse(QStringLiteral("の終わりが、CR LF でも LF でもありません（CR だけの改行です）。"));
+    if (tables::cp932::ValidPrefix(claimsLine) < claimsLine.size() ||
+        claimsLine.contains('\0'))
+      throw refuse(QStringLiteral("に、シフトJIS（コードページ932）の文字ではないバイトがあります。"));
+    content.Add(claimsLine);
+    line.resize(0);
+    Extracted result;
+    try {
+      result = ExtractRecord(claimsLine, state, fields, line);
+    } catch (const ShortRecord& record) {
+      throw refuse(QStringLiteral(": %1 レコードの項目が足りません（%2 項目、必要 %3 項目）。")
+                       .arg(record.type)
+                       .arg(record.fields)
+                       .arg(record.needed));
     }
-  } catch (const ShortRecord& record) {
-    // What the file gave before the record stays.
-    extract->Close();
-    putBack.dismiss();
-    throw tables::AppError(QStringLiteral("ファイル %1 の %2 行目: %3 レコードの項目が足りません"
-                                          "（%4 項目、必要 %5 項目）。読込みを中止しました。")
-                               .arg(tables::DisplayPath(claimsPath))
-                               .arg(claims.LineNumber())
-                               .arg(record.type)
-                               .arg(record.fields)
-                               .arg(record.needed));
+    mismatch = result.mismatch;
+    if (mismatch > 0) break;
+    if (result.yk) {
+      state.files.append(result.fileEntry);
+      entries.append(result.fileEntry);
+    }
+    if (!line.isEmpty()) extract->WriteRawLine(line);
+    if (!claimsLine.isEmpty()) lastType = RecordTypeOf(claimsLine);
   }
-  print = content.Text();
-  // Read twice, every receipt would be counted twice: the file goes back out.
-  if (mismatch == 0 && readPrints.contains(print)) return ReadOutcome::AlreadyRead;
-  extract->Close();
-  putBack.dismiss();
   if (mismatch == 1) return ReadOutcome::PharmacyDiffers;
   if (mismatch == 2) return ReadOutcome::MonthDiffers;
+  if (claims.EndedBeforeTheFileEnd())
+    throw tables::AppError(
+        QStringLiteral("ファイル %1 には、終わりの印（0x1A）の後にもデータがあります。")
+            .arg(tables::DisplayPath(claimsPath)) +
+        kExportAgain);
+  if (lastType != kGO)
+    throw tables::AppError(
+        QStringLiteral("ファイル %1 の最後に GO レコードがありません（ファイルが途中で切れています）。")
+            .arg(tables::DisplayPath(claimsPath)) +
+        kExportAgain);
+
+  read.print = content.Text();
+  // Read twice, every receipt would be counted twice: the file goes back out.
+  for (const FileRead& earlier : readBefore)
+    if (earlier.print == read.print) return ReadOutcome::AlreadyRead;
+  extract->Close();
+  read.name = name;
+  read.start = start;
+  read.end = QFileInfo(files.extract).size();
+  read.pharmacy = state.pharmacy;
+  read.month = state.month;
+  read.entries = entries;
+  AddFileRead(files.list, read);
+  putBack.dismiss();
+  platform::RemoveEntry(files.reading);
   return ReadOutcome::Read;
 }
 
-QStringList ReadPrints(const QString& listPath) {
-  QStringList prints;
-  if (!QFileInfo::exists(listPath)) return prints;
+QList<FileRead> ReadFilesRead(const QString& listPath) {
+  QList<FileRead> list;
+  if (!QFileInfo::exists(listPath) && !QFileInfo(listPath).isSymLink()) return list;
   tables::TextReader reader(listPath);
   while (!reader.AtEnd()) {
-    const QString line = reader.ReadLine();
-    const qsizetype comma = line.indexOf(u',');
-    if (comma > 0) prints << line.left(comma);
+    const QStringList items = tables::SplitCommaText(reader.ReadLine());
+    if (items.size() < 2 || items[0].isEmpty()) continue;
+    FileRead read;
+    read.print = items[0];
+    read.name = items[1];
+    // The list's own form: print, name, start, end, pharmacy, month, entries. An older list
+    // kept the print and the name alone.
+    bool startOk = false, endOk = false;
+    const qint64 start = items.value(2).toLongLong(&startOk);
+    const qint64 end = items.value(3).toLongLong(&endOk);
+    if (items.size() >= 6 && startOk && endOk && start >= 0 && end >= start) {
+      read.start = start;
+      read.end = end;
+      read.pharmacy = items[4];
+      read.month = items[5];
+      read.entries = items.mid(6);
+    }
+    list.append(read);
   }
-  return prints;
+  return list;
 }
 
-void AddReadFile(const QString& listPath, const QString& print, const QString& name) {
-  if (!QFileInfo::exists(listPath)) tables::CreateEmptyFile(listPath, tables::FileMode::Normal);
+void AddFileRead(const QString& listPath, const FileRead& read) {
+  tables::CreateEmptyFile(listPath, tables::FileMode::Normal);
   tables::TextAppender list(listPath);
-  list.WriteRawLine(tables::cp932::Encode(QString(print + u',' + name)));
+  QStringList items = {read.print,          read.name,    QString::number(read.start),
+                       QString::number(read.end), read.pharmacy, read.month};
+  items += read.entries;
+  list.WriteRawLine(tables::cp932::Encode(tables::JoinCommaText(items)));
   list.Close();
+}
+
+QString RecoverLoading(const LoadingFiles& files) {
+  if (!QFileInfo::exists(files.reading) && !QFileInfo(files.reading).isSymLink()) return {};
+  QString name;
+  const qint64 start = ReadingMarkStart(files.reading, name);
+  QString cut;
+  if (start >= 0) {
+    // The reading finished when the list holds it: its lines stay.
+    bool finished = false;
+    for (const FileRead& read : ReadFilesRead(files.list))
+      finished = finished || read.start == start;
+    if (!finished && QFileInfo(files.extract).size() > start) {
+      CutExtract(files.extract, start);
+      cut = name.isEmpty() ? QStringLiteral("（名前不明）") : name;
+    }
+  }
+  platform::RemoveEntry(files.reading);
+  return cut;
+}
+
+ReadState LoadingOf(const QList<FileRead>& read) {
+  ReadState state;
+  for (const FileRead& file : read) {
+    if (!file.pharmacy.isEmpty()) state.pharmacy = file.pharmacy;
+    if (!file.month.isEmpty()) state.month = file.month;
+    state.files += file.entries;
+  }
+  return state;
 }
 
 int HighestReceiptNumber(const QString& extractPath) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,10 +12,10 @@
 namespace claims {
 
 // The record types the reader knows, by their index in "YK,RE,HO,KO,SH,CZ,IY,TO,CO,TK,KI,GO".
-enum RecordType { kYK = 0, kRE = 1, kCZ = 5, kCO = 8, kTK = 9, kKI = 10, kOther = -1 };
+enum RecordType { kYK = 0, kRE = 1, kCZ = 5, kCO = 8, kTK = 9, kKI = 10, kGO = 11, kOther = -1 };
 
-// The record type of a line from its first two characters, letter case ignored; kOther for a
-// type that gives no extract line or is not in the list.
+// The record type of a line from its first two characters, letter case ignored: one of the
+// types above, or kOther for a type that gives no extract line or is not in the list.
 int RecordTypeOf(QByteArrayView line);
 
 // What a loading carries from record to record and from file to file.
@@ -41,7 +42,10 @@ struct ShortRecord {
 };
 
 // Turns one claims line into its extract line, appended to out (nothing when the record gives
-// none). Updates the state as the record requires. Throws ShortRecord.
+// none). The record is split at its commas alone: a space or a double quote is data. The extract
+// line is comma text: a field holding a double quote, a comma or a character up to U+0020 is
+// written in double quotes (inner quotes doubled), so it reads back whole. Updates the state as
+// the record requires. Throws ShortRecord.
 Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& fields,
                         QByteArray& out);
 
@@ -52,11 +56,15 @@ bool IsClaimsRecord(QByteArrayView line);
 // the reader's file errors.
 bool HoldsClaimsRecords(const QString& path);
 
+// The largest claims file read: far above a month of a large pharmacy (100 000 receipts take
+// about 120 MB), while its receipt table, about twice the bytes, still fits in memory.
+inline constexpr qint64 kMaxClaimsBytes = qint64(1) << 30;
+
 // What reading one claims file came to.
 enum class ReadOutcome {
   Read = 0,             // read to its end
-  PharmacyDiffers = 1,  // a YK record of another pharmacy ended the reading there
-  MonthDiffers = 2,     // a YK record of another billing month ended the reading there
+  PharmacyDiffers = 1,  // a YK record of another pharmacy: nothing of the file was read
+  MonthDiffers = 2,     // a YK record of another billing month: nothing of the file was read
   AlreadyRead = 3,      // the same content was read before into this extract file: put back
 };
 
@@ -73,22 +81,53 @@ class ContentPrint {
   qint64 bytes_ = 0;
 };
 
-// Reads one claims file, line by line through ExtractRecord, appending the extract lines to
-// the extract file; state goes on from record to record (and a YK record accepted adds its
-// entry to state.files). A YK record of another pharmacy or billing month ends the reading at
-// that record; what the file gave before it stays, and so does what it gave before a record
-// too short, which stops the reading with an AppError naming the file, the line and the
-// record. A file whose print is among readPrints was read before: the extract file and the
-// state are put back as they were, as they are when the claims file cannot be read or the
-// extract file cannot be written (the file error is then thrown). print receives the file's
-// print.
-ReadOutcome ReadClaimsFile(const QString& claimsPath, const QString& extractPath,
-                           ReadState& state, const QStringList& readPrints, QString& print);
+// One file read into the extract file, as the list of files read keeps it.
+struct FileRead {
+  QString print;       // the content print
+  QString name;        // the file's name
+  qint64 start = -1;   // the extract file's size before its lines (-1: a list of an older form)
+  qint64 end = -1;     // and after them
+  QString pharmacy;    // the loading's pharmacy and billing month after the file
+  QString month;
+  QStringList entries;  // the entries it added to the list of files read (one per YK record)
+};
 
-// The list of claims files read into the extract file: one line per file read to its end, its
-// print and its name. Missing: none read. Throws the file errors.
-QStringList ReadPrints(const QString& listPath);
-void AddReadFile(const QString& listPath, const QString& print, const QString& name);
+// The files where a loading keeps its reading: the extract file, the list of files read, and
+// the mark of a reading under way (where the extract file stood before it).
+struct LoadingFiles {
+  QString extract;
+  QString list;
+  QString reading;
+};
+
+// Reads one claims file, all or nothing: its extract lines are appended to the extract file and
+// the state goes on from record to record only when the whole file is read. Otherwise the
+// extract file and the state are as before it: a YK record of another pharmacy or billing month
+// (the outcome says which), a file read before (its print among those of the list), and every
+// refusal, thrown as an AppError naming the file: a file over kMaxClaimsBytes, a byte that is
+// not code page 932 (or NUL), a line end other than CR LF or LF, an end mark 0x1A with data
+// after it, a last record that is not GO, a record too short; and the file errors of either
+// file. While the file is read, the mark of the reading holds where the extract file stood, so
+// that a reading cut off by a crash is taken back at the next start (RecoverLoading). A file read
+// whole is added to the list with its print (also given back in read).
+ReadOutcome ReadClaimsFile(const QString& claimsPath, const LoadingFiles& files, ReadState& state,
+                           FileRead& read);
+
+// The list of files read, in reading order (empty when missing). Lines that are not of the
+// list's form are left out. Throws the reader's file errors.
+QList<FileRead> ReadFilesRead(const QString& listPath);
+// Adds a file to the list (made when missing). Throws the file errors.
+void AddFileRead(const QString& listPath, const FileRead& read);
+
+// Puts the loading back as it was before a reading that never finished: when the mark of a
+// reading stands and the list does not hold that reading, the extract file is cut back to where
+// it stood (the file itself, never a link). The mark is removed. Returns the name of the file
+// whose lines were taken out, empty when none were. Throws the file errors.
+QString RecoverLoading(const LoadingFiles& files);
+
+// What the list of files read restores of a loading after a restart: its pharmacy and month
+// (those of the last file) and the entries of the list, in order.
+ReadState LoadingOf(const QList<FileRead>& read);
 
 // The highest receipt number among the RE lines of an extract file (0 when none), so that
 // reading after a restart goes on numbering after it. Throws the file errors.

@@ -5,6 +5,7 @@
 
 #include "app/Unit1.h"
 #include "claims/Assembly.h"
+#include "platform/Files.h"
 #include "master/CommentFiles.h"
 #include "store/LoadedData.h"
 #include "store/Paths.h"
@@ -12,24 +13,100 @@
 #include "tables/AppError.h"
 #include "tables/TextFile.h"
 
+namespace {
+
+claims::LoadingFiles LoadingFilesOf(const QString& programFolder) {
+  return {store::ExtractFilePath(programFolder), store::FilesReadPath(programFolder),
+          store::ReadingMarkPath(programFolder)};
+}
+
+bool Stands(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+
+// What to do when the loaded data cannot be trusted.
+const QString kClearAndReadAgain = QStringLiteral(
+    "「読込みデータ消去」を押してから、レセ電算データを全て読み込み直してください。");
+
+}  // namespace
+
+void TForm1::RestoreLoading() {
+  const claims::LoadingFiles files = LoadingFilesOf(ProgramFolder);
+  try {
+    const QString cut = claims::RecoverLoading(files);
+    if (!cut.isEmpty())
+      ui::Dialogs().ShowMessage(
+          QStringLiteral("前回、ファイル %1 の読込みが終わらないうちにプログラムが終了しました。"
+                         "そのファイルの分は取り除きましたので、もう一度読み込んでください。")
+              .arg(cut));
+    const QList<claims::FileRead> read = claims::ReadFilesRead(files.list);
+    const claims::ReadState loading = claims::LoadingOf(read);
+    ClaimsState.files = loading.files;
+    ListBox1->clear();
+    ListBox1->addItems(loading.files);
+    // Before completion the labels show the loading under way, whose pharmacy and month the
+    // next file must match.
+    if (Label1->text().isEmpty() && !read.isEmpty()) {
+      ClaimsState.pharmacy = loading.pharmacy;
+      ClaimsState.month = loading.month;
+      Label1->setText(loading.pharmacy);
+      Label2->setText(loading.month);
+    }
+  } catch (const tables::AppError& error) {
+    ui::Dialogs().ShowError(error.Message());
+  }
+}
+
+void TForm1::CheckReceiptFile(qint64 unevenLine) {
+  ReceiptsDamage.clear();
+  // Only a completed month has a receipt file.
+  if (Label3->text().isEmpty()) return;
+  const QString path = store::ReceiptFilePath(ProgramFolder);
+  QString problem;
+  if (!Stands(path)) {
+    problem = QStringLiteral("レセプトデータのファイル %1 がありません。").arg(tables::DisplayPath(path));
+  } else if (SG[kReceipts].RowCount() == 1 && SG[kReceipts].ColCount() == 1) {
+    problem = QStringLiteral("レセプトデータのファイル %1 を読み込めませんでした。")
+                  .arg(tables::DisplayPath(path));
+  } else {
+    const QString reason = claims::ReceiptTableProblem(SG[kReceipts], unevenLine, L_REcnt->text());
+    if (!reason.isEmpty())
+      problem = QStringLiteral("レセプトデータのファイル %1 が壊れています（%2）。")
+                    .arg(tables::DisplayPath(path), reason);
+  }
+  if (problem.isEmpty()) return;
+  // No query answers from a table that is not the month: the table is emptied, and every query
+  // says why.
+  ReceiptsDamage = problem + u'\n' + kClearAndReadAgain;
+  ResetTable(kReceipts, 0, 0, 1, 1);
+  Grid(kReceipts)->Sync();
+  ui::Dialogs().ShowError(ReceiptsDamage);
+}
+
 void TForm1::Button3Click() {
-  const QString extractPath = store::ExtractFilePath(ProgramFolder);
-  const QString listPath = store::FilesReadPath(ProgramFolder);
-  if (!QFileInfo::exists(extractPath)) {
+  const claims::LoadingFiles files = LoadingFilesOf(ProgramFolder);
+  claims::RecoverLoading(files);
+  if (!Stands(files.extract)) {
+    // Files were read into an extract file that is gone: their receipts cannot come back.
+    if (!claims::ReadFilesRead(files.list).isEmpty()) {
+      ui::Dialogs().ShowMessage(
+          QStringLiteral("読み込んだレセ電算データのファイル %1 がありません。")
+              .arg(tables::DisplayPath(files.extract)) +
+          kClearAndReadAgain);
+      return;
+    }
     // A new loading: nothing read into it yet.
-    tables::CreateEmptyFile(extractPath, tables::FileMode::Private);
-    QFile::remove(listPath);
+    tables::CreateEmptyFile(files.extract, tables::FileMode::Private);
+    platform::RemoveEntry(files.list);
     ClaimsState.receiptCounter = 0;
     extractNumbered_ = true;
-  } else if (QFileInfo(extractPath).isFile()) {
+  } else {
     // A file left from before, whatever its mode, holds patient data.
-    tables::ApplyFileMode(extractPath, tables::FileMode::Private);
+    tables::ApplyFileMode(files.extract, tables::FileMode::Private);
   }
   if (!extractNumbered_) {
     // The counter lives in memory only: after a restart, numbering goes on after the highest
     // number already in the extract file, so numbers stay unique.
     ClaimsState.receiptCounter =
-        std::max(ClaimsState.receiptCounter, claims::HighestReceiptNumber(extractPath));
+        std::max(ClaimsState.receiptCounter, claims::HighestReceiptNumber(files.extract));
     extractNumbered_ = true;
   }
   OpenDialog1.Filter = QStringLiteral("レセプトデータ|*.CYO");
@@ -57,9 +134,8 @@ void TForm1::Button3Click() {
     for (qsizetype i = ListBox1->count(); i < ClaimsState.files.size(); ++i)
       ListBox1->addItem(ClaimsState.files[i]);
   });
-  QString print;
-  switch (claims::ReadClaimsFile(claimsPath, extractPath, ClaimsState, claims::ReadPrints(listPath),
-                                 print)) {
+  claims::FileRead read;
+  switch (claims::ReadClaimsFile(claimsPath, files, ClaimsState, read)) {
     case claims::ReadOutcome::PharmacyDiffers:
       ui::Dialogs().ShowMessage(QStringLiteral("薬局名が一致しません。"));
       break;
@@ -71,7 +147,6 @@ void TForm1::Button3Click() {
       break;
     case claims::ReadOutcome::Read:
       Button5->setEnabled(true);
-      claims::AddReadFile(listPath, print, name);
       break;
   }
 }
@@ -81,10 +156,12 @@ void TForm1::Button4Click() {
           QStringLiteral("現在読み込んであるレセプトデータを全てクリアします。よろしいですか？"),
           ui::DefaultAnswer::No))
     return;
-  // A file that cannot be deleted stays; the rest of the clear is done.
-  QFile::remove(store::ExtractFilePath(ProgramFolder));
-  QFile::remove(store::ReceiptFilePath(ProgramFolder));
-  QFile::remove(store::FilesReadPath(ProgramFolder));
+  // A file that cannot be deleted stays, and is named; the rest of the clear is done.
+  QStringList kept;
+  for (const QString& path :
+       {store::ExtractFilePath(ProgramFolder), store::ReceiptFilePath(ProgramFolder),
+        store::FilesReadPath(ProgramFolder), store::ReadingMarkPath(ProgramFolder)})
+    if (!platform::RemoveEntry(path)) kept << tables::DisplayPath(path);
   ListBox1->clear();
   Label1->clear();
   Label2->clear();
@@ -98,8 +175,17 @@ void TForm1::Button4Click() {
   Button10Click();
   store::WriteLoadedData(store::IniFilePath(ProgramFolder), {});
   ClaimsState = claims::ReadState();
+  ReceiptsDamage.clear();
   extractNumbered_ = true;
   Button3->setEnabled(true);
+  if (!kept.isEmpty()) {
+    ui::Dialogs().ShowMessage(
+        QStringLiteral("クリアしましたが、次のファイルは削除できませんでした。"
+                       "ほかのプログラムが使っていないか確かめて、もう一度「読込みデータ消去」を"
+                       "押してください。\n") +
+        kept.join(u'\n'));
+    return;
+  }
   ui::Dialogs().ShowMessage(QStringLiteral("クリアしました。"));
 }
 
@@ -138,6 +224,18 @@ void TForm1::Button5Click() {
     return;
 
   const QString extractPath = store::ExtractFilePath(ProgramFolder);
+  // The extract file must hold what the list of files read says was read into it.
+  const QList<claims::FileRead> read = claims::ReadFilesRead(store::FilesReadPath(ProgramFolder));
+  const qint64 end = read.isEmpty() ? -1 : read.last().end;
+  if (!Stands(extractPath) || (end >= 0 && QFileInfo(extractPath).size() != end)) {
+    ui::Dialogs().ShowError(
+        QStringLiteral("読み込んだレセ電算データのファイル %1 が%2。")
+            .arg(tables::DisplayPath(extractPath),
+                 Stands(extractPath) ? QStringLiteral("壊れています（大きさが違います）")
+                                     : QStringLiteral("ありません")) +
+        kClearAndReadAgain);
+    return;
+  }
   ResetTable(kReceipts, 0, 0, claims::kReceiptColumns, 1);
   SG[kReceipts].SetRowCommaText(0, claims::ReceiptTableHeader());
   // The receipts of the loading, as its reading counted them, for the bar and the room made;
@@ -161,6 +259,7 @@ void TForm1::Button5Click() {
   Label3->setText(store::TimeStamp());
   store::WriteLoadedData(store::IniFilePath(ProgramFolder),
                          {Label1->text(), Label2->text(), Label3->text(), L_REcnt->text()});
+  ReceiptsDamage.clear();
   Button3->setEnabled(false);
   Button5->setEnabled(false);
   ProgressBar2->setValue(0);

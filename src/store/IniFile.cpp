@@ -1,8 +1,11 @@
 #include "store/IniFile.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
+#include "platform/Files.h"
 #include "tables/AppError.h"
 #include "tables/Cp932.h"
 #include "tables/TextFile.h"
@@ -44,11 +47,14 @@ bool KeyOf(QStringView line, QStringView& key, QStringView& value) {
   return true;
 }
 
-// The file's lines, without their line ends. Empty when the file is missing.
+// The file's lines, without their line ends. Empty when the file is missing or cannot be read;
+// throws NotAFileError when anything but a regular file stands there.
 QStringList LoadLines(const QString& path) {
   QStringList lines;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return lines;
+  QFile file;
+  const platform::Open opened = platform::OpenOwnFile(file, path, QIODevice::ReadOnly);
+  if (opened == platform::Open::NotAFile) throw tables::NotAFileError(path);
+  if (opened != platform::Open::Done) return lines;
   const QByteArray bytes = file.readAll();
   qsizetype start = 0;
   while (start < bytes.size()) {
@@ -66,12 +72,23 @@ QStringList LoadLines(const QString& path) {
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
+const QStringList& IniFile::Lines() const {
+  const QFileInfo info(path_);
+  const QString version = info.exists() ? QString::number(info.size()) + u'/' +
+                                              QString::number(info.lastModified().toMSecsSinceEpoch())
+                                        : QString();
+  if (!lines_ || version != version_) {
+    lines_ = LoadLines(path_);
+    version_ = version;
+  }
+  return *lines_;
+}
+
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
   const QStringView wantSection = Trim(section);
   const QStringView wantKey = Trim(key);
-  const QStringList lines = LoadLines(path_);
   bool inSection = false;
-  for (const QString& line : lines) {
+  for (const QString& line : Lines()) {
     QStringView name, k, v;
     if (SectionOf(line, name)) {
       inSection = SameName(name, wantSection);
@@ -85,7 +102,12 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
   const QStringView wantSection = Trim(section);
   const QStringView wantKey = Trim(key);
-  QStringList lines = LoadLines(path_);
+  QStringList lines;
+  try {
+    lines = LoadLines(path_);
+  } catch (const tables::AppError&) {
+    // Not a file: the write puts one in its place, or fails as any write does (a folder).
+  }
 
   qsizetype sectionAt = -1;    // header line of the section
   qsizetype lastContent = -1;  // last non-blank line of the section
@@ -130,6 +152,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
   } catch (const tables::AppError&) {
     throw tables::AppError(QStringLiteral("%1 に書き込めません").arg(tables::DisplayPath(path_)));
   }
+  lines_.reset();
 }
 
 }  // namespace store

@@ -12,8 +12,9 @@ const QString kProcessed = QStringLiteral("処理日");
 const QString kCount = QStringLiteral("件数");
 }  // namespace
 
-LoadedData ReadLoadedData(const QString& iniPath) {
-  const IniFile ini(iniPath);
+LoadedData ReadLoadedData(const QString& iniPath) { return ReadLoadedData(IniFile(iniPath)); }
+
+LoadedData ReadLoadedData(const IniFile& ini) {
   return {ini.ReadString(kSection, kPharmacy, {}), ini.ReadString(kSection, kMonth, {}),
           ini.ReadString(kSection, kProcessed, {}), ini.ReadString(kSection, kCount, {})};
 }

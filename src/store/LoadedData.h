@@ -14,8 +14,11 @@ struct LoadedData {
   QString count;
 };
 
+class IniFile;
+
 // The header as the ini file holds it (a missing file, section or key reads as empty).
 LoadedData ReadLoadedData(const QString& iniPath);
+LoadedData ReadLoadedData(const IniFile& ini);
 // Writes the four keys; an empty value keeps its key. Throws AppError when the file cannot be
 // written.
 void WriteLoadedData(const QString& iniPath, const LoadedData& data);

@@ -1,7 +1,5 @@
 #include "store/Paths.h"
 
-#include <sys/stat.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,6 +7,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "platform/Files.h"
 #include "tables/AppError.h"
 #include "tables/TextFile.h"
 
@@ -70,6 +69,10 @@ QString FilesReadPath(const QString& programFolder) {
   return WorkFolder(programFolder) + QStringLiteral("RECEIPTY_files.txt");
 }
 
+QString ReadingMarkPath(const QString& programFolder) {
+  return WorkFolder(programFolder) + QStringLiteral("RECEIPTY_reading.txt");
+}
+
 QString IniFilePath(const QString& programFolder) {
   return WorkFolder(programFolder) + QStringLiteral("System.ini");
 }
@@ -95,7 +98,7 @@ void EnsureFilesFolder(const QString& filesFolder) {
     if (parent == level) break;
     level = parent;
   }
-  for (const QString& level : missing) ::mkdir(QFile::encodeName(level).constData(), 0700);
+  for (const QString& level : missing) platform::MakePrivateFolder(level);
   // Also a file where the folder should be.
   if (!QFileInfo(folder).isDir()) throw tables::FileCreateError(folder);
 }
@@ -118,11 +121,9 @@ void ProtectPatientFiles(const QString& programFolder) {
 
 void EnsureWorkFolder(const QString& programFolder) {
   const QString folder = WorkFolder(programFolder);
-  const QByteArray native = QFile::encodeName(folder);
-  // The work folder holds patient data: only its owner may enter it.
-  if (::mkdir(native.constData(), 0700) != 0 && !QFileInfo(folder).isDir())
-    throw tables::FileCreateError(folder);
-  ::chmod(native.constData(), 0700);
+  // The work folder holds patient data: only its owner may enter it. A link standing in its
+  // place is not followed.
+  if (!platform::MakePrivateFolder(folder)) throw tables::FileCreateError(folder);
 }
 
 }  // namespace store

@@ -31,6 +31,8 @@ QString CommentRelationsPath(const QString& programFolder);  // 作業用/ckcsv.
 QString ExtractFilePath(const QString& programFolder);   // 作業用/RECEIPTY_read.dat
 QString ReceiptFilePath(const QString& programFolder);   // 作業用/RECEIPTY.dat
 QString FilesReadPath(const QString& programFolder);     // 作業用/RECEIPTY_files.txt
+// The mark of a claims file being read: where the extract file stood before it.
+QString ReadingMarkPath(const QString& programFolder);   // 作業用/RECEIPTY_reading.txt
 QString IniFilePath(const QString& programFolder);       // 作業用/System.ini
 QString MemoFilePath(const QString& programFolder);      // メモ.rtf
 // The user guide: in the install's shared files folder, else beside the program.

@@ -26,6 +26,12 @@ AppError FileCreateError(const QString& path) {
   return AppError(QStringLiteral("ファイル %1 を作成できません。").arg(DisplayPath(path)));
 }
 
+AppError NotAFileError(const QString& path) {
+  return AppError(
+      QStringLiteral("%1 は通常のファイルではない（リンク、FIFO、フォルダーなど）ため、使えません。")
+          .arg(DisplayPath(path)));
+}
+
 AppError ConversionError(const QString& text) {
   return AppError(QStringLiteral("'%1' は整数ではありません").arg(text));
 }

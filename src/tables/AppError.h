@@ -24,6 +24,8 @@ AppError FileOpenError(const QString& path);
 AppError FileReadError(const QString& path);
 AppError FileWriteError(const QString& path);
 AppError FileCreateError(const QString& path);
+// A path where a regular file should be holds a link, a FIFO, a folder or a device.
+AppError NotAFileError(const QString& path);
 // "'%s' は整数ではありません": a text that should have been a whole number.
 AppError ConversionError(const QString& text);
 

@@ -1,45 +1,43 @@
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
+#include "platform/Files.h"
 #include "tables/AppError.h"
 #include "tables/TextFile.h"
 
 namespace tables {
 
-namespace {
-QFileDevice::Permissions PermissionsOf(FileMode mode) {
-  if (mode == FileMode::Private) return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-  return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-         QFileDevice::ReadOther;
-}
-}  // namespace
+// Defined with the text file writer.
+QString CreateTemporaryBeside(const QString& path, FileMode mode, QFile& file);
+void ReplaceWithTemporary(QFile& file, const QString& temporary, const QString& path,
+                          FileMode mode);
 
 void ApplyFileMode(const QString& path, FileMode mode) {
-  QFile::setPermissions(path, PermissionsOf(mode));
+  platform::SetFileMode(path, mode == FileMode::Private);
 }
 
 void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileMode mode) {
-  // QSaveFile writes beside the target and renames over it on commit; the permissions are
-  // narrowed before any byte is written, so patient data is never readable by others.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throw FileWriteError(path);
-  file.setPermissions(PermissionsOf(mode));
-  // commit() alone does not see a failure of the final flush (a full disk, a size limit) and
-  // would rename a cut file over the old one.
-  if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+  // The new temporary file has the mode from its creation: patient data is never readable by
+  // others, not even for a moment.
+  QFile file;
+  const QString temporary = CreateTemporaryBeside(path, mode, file);
+  if (file.write(bytes) != bytes.size()) {
+    file.close();
+    platform::RemoveEntry(temporary);
     throw FileWriteError(path);
-  ApplyFileMode(path, mode);
+  }
+  ReplaceWithTemporary(file, temporary, path, mode);
 }
 
 void CreateEmptyFile(const QString& path, FileMode mode) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    if (QFileInfo::exists(path)) return;
-    throw FileCreateError(path);
+  QFile file;
+  switch (platform::CreateNewFile(file, path, mode == FileMode::Private)) {
+    case platform::Open::Done:
+      return;
+    case platform::Open::NotAFile:
+      // Something stands there already: a file is kept as it is, anything else refused.
+      if (platform::IsRegularFile(path)) return;
+      throw NotAFileError(path);
+    default:
+      throw FileCreateError(path);
   }
-  file.setPermissions(PermissionsOf(mode));
 }
 
 }  // namespace tables

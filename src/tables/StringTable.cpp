@@ -286,7 +286,10 @@ void StringTable::AppendToRow(int row, QStringView text) {
 void StringTable::SetRowCommaText(int row, QStringView line) {
   if (row < 0 || row >= rows_) return;
   ClearRow(row);
-  for (const QString& item : SplitCommaText(line)) AppendToRow(row, item);
+  // The row is empty now: each item is appended to the next cell.
+  const QStringList items = SplitCommaText(line);
+  for (int c = 0; c < cols_ && c < items.size(); ++c)
+    SetCell(c, row, items[c].isEmpty() ? QStringView(u" ") : QStringView(items[c]));
 }
 
 QStringList StringTable::Row(int row) const {
@@ -341,16 +344,17 @@ namespace {
 // The CSV field rules on the bytes of a code page 932 line. Every character the rules look at
 // (the comma, the double quote, characters below U+0020, U+0000) is a byte below 0x40, which is
 // never the second byte of a double-byte character: the fields are those of the decoded line.
-// Each field is handed to put(index, bytes); an empty field is a single space.
+// Each field is handed to put(index, bytes); an empty field is a single space. Returns the
+// number of fields, counted up to maxFields + 1 (the fields beyond maxFields are not put).
 template <typename Put>
-void SplitCsvBytes(QByteArrayView line, int maxFields, QByteArray& unquoted, Put put) {
+int SplitCsvBytes(QByteArrayView line, int maxFields, QByteArray& unquoted, Put put) {
   const char* p = line.data();
   const char* end = p + line.size();
   if (const void* nul = std::memchr(p, 0, size_t(line.size()))) end = static_cast<const char*>(nul);
   auto isControl = [](char c) { return static_cast<unsigned char>(c) < 32; };
   int count = 0;
   while (p < end && isControl(*p)) ++p;
-  while (p < end && count < maxFields) {
+  while (p < end && count <= maxFields) {
     QByteArrayView field;
     if (*p == '"') {
       // A quoted field runs to the next single quote (or to the end of the line); a pair of
@@ -377,18 +381,20 @@ void SplitCsvBytes(QByteArrayView line, int maxFields, QByteArray& unquoted, Put
       while (p < end && *p != ',' && !isControl(*p)) ++p;
       field = QByteArrayView(start, p - start);
     }
-    put(count++, field.isEmpty() ? QByteArrayView(" ") : field);
+    if (count < maxFields) put(count, field.isEmpty() ? QByteArrayView(" ") : field);
+    ++count;
     while (p < end && isControl(*p)) ++p;
     if (p < end && *p == ',') {
       ++p;
       while (p < end && isControl(*p)) ++p;
     }
   }
+  return count;
 }
 
 }  // namespace
 
-void LoadTable(StringTable& table, const QString& path) {
+qint64 LoadTable(StringTable& table, const QString& path) {
   TextReader reader(path);
   const qint64 size = QFileInfo(path).size();
   const QString header = reader.ReadLine();
@@ -398,15 +404,19 @@ void LoadTable(StringTable& table, const QString& path) {
   // Every further line gives a row by the CSV field rules.
   const int cols = table.ColCount();
   QByteArray unquoted;
+  qint64 uneven = 0;
   for (int row = 1; !reader.AtEnd(); ++row) {
     const QByteArrayView line = reader.ReadLineBytes();
     // Room for the whole file at once: no character takes less than a byte, and the rows are
     // about as many as lines of the first one's length fit in the file.
     if (row == 1) table.Reserve(qsizetype(size), qsizetype(size / (line.size() + 2) * 5 / 4 + 1));
     table.SetRowCount(row + 1);
-    SplitCsvBytes(line, cols, unquoted,
-                  [&](int col, QByteArrayView field) { table.SetCellFromCp932(col, row, field); });
+    const int fields = SplitCsvBytes(
+        line, cols, unquoted,
+        [&](int col, QByteArrayView field) { table.SetCellFromCp932(col, row, field); });
+    if (fields != cols && uneven == 0) uneven = reader.LineNumber();
   }
+  return uneven;
 }
 
 void SaveTable(const StringTable& table, int firstRow, bool quote, const QString& path,

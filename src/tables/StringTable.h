@@ -147,7 +147,9 @@ class StringTable final : public CellSource {
 // text and the column count; every further line gives a row by the CSV field rules. One pass
 // over the file: rows are added as lines are read, so a file of n lines gives n rows.
 // Throws the file errors of TextReader; a table being loaded keeps the rows filled so far.
-void LoadTable(StringTable& table, const QString& path);
+// Returns the first line (1-based, 0 for none) whose fields are not as many as the columns, as
+// a table the program wrote never has.
+qint64 LoadTable(StringTable& table, const QString& path);
 
 // SaveTable: the rows from firstRow to the last, each cell enclosed in double quotes when
 // quote is true (an inner double quote written doubled), joined with commas, one line a row.

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #endif
 
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Files.h"
 #include "tables/AppError.h"
 #include "tables/Cp932.h"
 
@@ -25,19 +27,60 @@ constexpr qsizetype kFlushAt = TREMOA_FILE_BLOCK;
 // Ctrl+Z: the end of a text file, wherever it stands.
 constexpr char kSub = 0x1A;
 
-QFileDevice::Permissions PermissionsOf(FileMode mode) {
-  if (mode == FileMode::Private) return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-  return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-         QFileDevice::ReadOther;
+// Throws the error of an open that did not succeed.
+void Check(platform::Open result, const QString& path, AppError (*failed)(const QString&)) {
+  if (result == platform::Open::Done) return;
+  if (result == platform::Open::NotAFile) throw NotAFileError(path);
+  throw failed(path);
+}
+
+// True when the bytes are only what may pad a file after its end mark: more 0x1A, CR, LF.
+bool OnlyPadding(const char* p, qint64 n) {
+  for (const char* e = p + n; p < e; ++p)
+    if (*p != kSub && *p != '\r' && *p != '\n') return false;
+  return true;
 }
 
 }  // namespace
 
+QString NewTemporaryPath(const QString& path) {
+  return path + QStringLiteral(".tmp") +
+         QString::number(QRandomGenerator::global()->generate64() % 1000000000, 36);
+}
+
+// Creates a new temporary file beside the path, for a whole-file write. Throws FileWriteError.
+QString CreateTemporaryBeside(const QString& path, FileMode mode, QFile& file) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const QString temporary = NewTemporaryPath(path);
+    const platform::Open result =
+        platform::CreateNewFile(file, temporary, mode == FileMode::Private);
+    if (result == platform::Open::Done) return temporary;
+    if (result != platform::Open::NotAFile) break;  // NotAFile: the name is taken
+  }
+  throw FileWriteError(path);
+}
+
+// Puts the written temporary file in the place of path: flushed to the disk first, so a cut
+// file never replaces a whole one. Throws FileWriteError, the temporary file removed.
+void ReplaceWithTemporary(QFile& file, const QString& temporary, const QString& path,
+                          FileMode mode) {
+  const bool synced = platform::SyncFile(file);
+  file.close();
+  if (!synced || !platform::SetFileMode(temporary, mode == FileMode::Private) ||
+      !platform::ReplaceEntry(temporary, path)) {
+    platform::RemoveEntry(temporary);
+    throw FileWriteError(path);
+  }
+}
+
 // ---- TextReader ----
 
-TextReader::TextReader(const QString& path) : path_(path), file_(path) {
+TextReader::TextReader(const QString& path, FileOwner owner) : path_(path) {
   // Unbuffered: the reader keeps its own large buffer, so Qt's would only add a copy.
-  if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw FileOpenError(path);
+  const QIODevice::OpenMode mode = QIODevice::ReadOnly | QIODevice::Unbuffered;
+  Check(owner == FileOwner::Program ? platform::OpenOwnFile(file_, path, mode)
+                                    : platform::OpenChosenFile(file_, path, mode),
+        path, FileOpenError);
 }
 
 TextReader::~TextReader() = default;
@@ -62,8 +105,15 @@ bool TextReader::Fill() {
   const qsizetype oldEnd = end_;
   const void* sub = std::memchr(buffer_.constData() + end_, kSub, size_t(got));
   if (sub) {
+    const char* after = static_cast<const char*>(sub) + 1;
+    const char* const chunkEnd = buffer_.constData() + end_ + got;
     end_ = static_cast<const char*>(sub) - buffer_.constData();
     sawSub_ = true;
+    // What follows the mark: padding, or text the mark cut off.
+    endedEarly_ = !OnlyPadding(after, chunkEnd - after);
+    QByteArray rest;
+    while (!endedEarly_ && !(rest = file_.read(kChunk)).isEmpty())
+      endedEarly_ = !OnlyPadding(rest.constData(), rest.size());
     file_.close();
   } else {
     end_ += got;
@@ -103,6 +153,7 @@ QByteArrayView TextReader::ReadLineBytes() {
   if (stop > start && base[stop - 1] == '\r') --stop;
   const char* cr = static_cast<const char*>(std::memchr(base + start, '\r', size_t(stop - start)));
   if (!cr) return QByteArrayView(base + start, stop - start);
+  droppedLoneCr_ = true;
   line_.resize(0);
   line_.reserve(stop - start);
   const char* p = base + start;
@@ -131,27 +182,25 @@ QString TextReader::ReadLine() {
 // ---- TextFileWriter ----
 
 TextFileWriter::TextFileWriter(const QString& path, FileMode mode)
-    : path_(path), mode_(mode), file_(std::make_unique<QSaveFile>(path)) {
-  // QSaveFile writes to a temporary file beside the target and renames it over the target
-  // only on commit. Its permissions are narrowed before the first byte is written.
-  if (!file_->open(QIODevice::WriteOnly)) throw FileWriteError(path);
-  file_->setPermissions(PermissionsOf(mode));
+    : path_(path), mode_(mode), temporary_(CreateTemporaryBeside(path, mode, file_)) {
   // Room for a block and the line that passes it: the buffer never grows by copying.
   pending_.reserve(kFlushAt + kFlushAt / 4);
 }
 
 TextFileWriter::~TextFileWriter() {
-  if (!committed_) file_->cancelWriting();
+  if (committed_) return;
+  file_.close();
+  platform::RemoveEntry(temporary_);
 }
 
 void TextFileWriter::Flush() {
   if (pending_.isEmpty()) return;
-  if (file_->write(pending_) != pending_.size()) throw FileWriteError(path_);
+  if (file_.write(pending_) != pending_.size()) throw FileWriteError(path_);
 #if defined(__linux__)
   // The system starts writing the block to the disk now, while the next one is made: the sync
-  // before the rename of the commit then waits for little more than the last block. A hint
+  // before the replace of the commit then waits for little more than the last block. A hint
   // only: its failure changes nothing.
-  ::sync_file_range(file_->handle(), written_, pending_.size(), SYNC_FILE_RANGE_WRITE);
+  ::sync_file_range(file_.handle(), written_, pending_.size(), SYNC_FILE_RANGE_WRITE);
 #endif
   written_ += pending_.size();
   pending_.resize(0);
@@ -166,20 +215,17 @@ void TextFileWriter::WriteRawLine(QByteArrayView bytes) {
 void TextFileWriter::Commit() {
   if (committed_) return;
   Flush();
-  // commit() renames even when the last buffered bytes could not be written (a full disk):
-  // flush first, so a short file never replaces the old one.
-  if (!file_->flush() || !file_->commit()) throw FileWriteError(path_);
-  committed_ = true;
-  ApplyFileMode(path_, mode_);
+  committed_ = true;  // the temporary file is gone either way
+  ReplaceWithTemporary(file_, temporary_, path_, mode_);
 }
 
 // ---- TextAppender ----
 
-TextAppender::TextAppender(const QString& path) : path_(path), file_(path) {
-  // ExistingOnly: appending never creates the file. Unbuffered: the appender keeps its own
+TextAppender::TextAppender(const QString& path) : path_(path) {
+  // An existing file only: appending never creates one. Unbuffered: the appender keeps its own
   // buffer, which never grows by copying.
-  if (!file_.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-    throw FileOpenError(path);
+  Check(platform::OpenOwnFile(file_, path, QIODevice::ReadWrite | QIODevice::Unbuffered), path,
+        FileOpenError);
   pending_.reserve(kFlushAt + kFlushAt / 4);
   // A Ctrl+Z among the last 128 bytes marks the end of the text: cut the file there first.
   const qint64 size = file_.size();

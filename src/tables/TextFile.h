@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <QStringView>
 #include <memory>
@@ -16,10 +15,15 @@
 // every line.
 namespace tables {
 
+// Whose file a path names: a file of the program's own folders, where a symbolic link is never
+// followed, or a file the user chose, where it may be (but must end at a regular file).
+enum class FileOwner { Program, User };
+
 class TextReader {
  public:
-  // Opens the file; throws FileOpenError when it cannot.
-  explicit TextReader(const QString& path);
+  // Opens the file; throws FileOpenError when it cannot, NotAFileError when a link (of the
+  // program's own), a FIFO, a folder or a device stands there.
+  explicit TextReader(const QString& path, FileOwner owner = FileOwner::Program);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -37,6 +41,10 @@ class TextReader {
   QByteArrayView ReadLineBytes();
   // 1-based number of the line last read.
   qint64 LineNumber() const { return lineNumber_; }
+  // A CR not followed by LF was dropped from a line read so far.
+  bool DroppedLoneCr() const { return droppedLoneCr_; }
+  // The byte 0x1A ended the text with bytes of the file after it (known at the end).
+  bool EndedBeforeTheFileEnd() const { return endedEarly_; }
   const QString& Path() const { return path_; }
 
  private:
@@ -49,6 +57,8 @@ class TextReader {
   qsizetype scanned_ = 0;   // bytes from pos_ already known to hold no LF
   bool eof_ = false;        // no more bytes in the file
   bool sawSub_ = false;     // 0x1A met: the file ends there
+  bool droppedLoneCr_ = false;
+  bool endedEarly_ = false;
   qint64 lineNumber_ = 0;
   QByteArray line_;
 };
@@ -56,8 +66,9 @@ class TextReader {
 // Unix permissions for files the program writes.
 enum class FileMode { Normal, Private };  // Private: 0600, for files holding patient data
 
-// Writes a file that replaces an old one: the lines go to a temporary file beside it, which
-// Commit() renames over the old file. If Commit() is never reached the old file stays whole.
+// Writes a file that replaces an old one: the lines go to a new temporary file beside it, which
+// Commit() puts in the old file's place (the folder entry is replaced: a link there is never
+// followed). If Commit() is never reached the old file stays whole and the temporary file goes.
 class TextFileWriter {
  public:
   // Throws FileWriteError when the temporary file cannot be created.
@@ -74,14 +85,16 @@ class TextFileWriter {
   void Flush();
   QString path_;
   FileMode mode_;
-  std::unique_ptr<QSaveFile> file_;
+  QFile file_;          // before temporary_, which is made by opening it
+  QString temporary_;
   QByteArray pending_;
   qint64 written_ = 0;  // bytes handed to the file
   bool committed_ = false;
 };
 
-// Appends lines to an existing file (a missing one is an error). If any of its last 128
-// bytes is 0x1A, the file is first cut at the first such byte among them.
+// Appends lines to an existing regular file of the program's own (a missing one is an error; a
+// link is not followed). If any of its last 128 bytes is 0x1A, the file is first cut at the
+// first such byte among them.
 class TextAppender {
  public:
   // Throws FileOpenError when the file is missing or cannot be opened for writing.
@@ -105,14 +118,16 @@ class TextAppender {
   QByteArray pending_;
 };
 
-// Writes bytes to path through a temporary file renamed over it (a failed write leaves the
-// old file whole). Throws FileWriteError.
+// Writes bytes to path through a new temporary file put in its place (a failed write leaves the
+// old file whole; a link at the path is replaced, never followed). Throws FileWriteError.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileMode mode);
 
-// Creates an empty file of zero bytes (replacing nothing if it exists). Throws FileCreateError.
+// Creates an empty file of zero bytes (replacing nothing if a regular file exists). Throws
+// FileCreateError, or NotAFileError when something else stands there.
 void CreateEmptyFile(const QString& path, FileMode mode);
 
-// Sets the permissions that the mode stands for on an existing file; quiet on failure.
+// Sets the permissions that the mode stands for on an existing regular file (a link is not
+// followed); quiet on failure.
 void ApplyFileMode(const QString& path, FileMode mode);
 
 }  // namespace tables

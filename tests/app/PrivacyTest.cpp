@@ -29,7 +29,8 @@ QByteArray Claims() {
          Record("CZ", {{3, QStringLiteral("05")}, {9, QStringLiteral("421000000")},
                        {16, QStringLiteral("450000870")}},
                 46) +
-         Record("TK", {{2, QStringLiteral("一包化：患者Ａの希望")}}, 3);
+         Record("TK", {{2, QStringLiteral("一包化：患者Ａの希望")}}, 3) +
+         Record("GO", {{1, QStringLiteral("1")}}, 4);
 }
 
 class PrivacyTest : public testing_support::WindowTest {};

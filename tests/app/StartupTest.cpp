@@ -63,8 +63,15 @@ TEST_F(StartupTest, FirstRunCreatesTheWorkFolderAndAnEmptyMemoAndOpensSettings) 
 
 TEST_F(StartupTest, RestoredHeaderDisablesReadingAndCompletion) {
   folder.Write(QStringLiteral("作業用/System.ini"), Ini(QStringLiteral("ネリモ薬局　本店")));
+  dialogs.AllowErrors();
   StartWithMaster(kMaster);
-  EXPECT_TRUE(dialogs.Messages().isEmpty());
+  // A completed month without its receipt file is said to be missing, not shown as empty.
+  ASSERT_EQ(dialogs.Errors().size(), 1);
+  EXPECT_TRUE(dialogs.Errors()[0].startsWith(
+      QStringLiteral("レセプトデータのファイル %1 がありません。")
+          .arg(QDir::toNativeSeparators(folder.PathOf(QStringLiteral("作業用/RECEIPTY.dat"))))))
+      << dialogs.Errors()[0].toStdString();
+  EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("「読込みデータ消去」")));
   EXPECT_EQ(Control<QStackedWidget>(QStringLiteral("PageControl1"))->currentIndex(), 0);
   EXPECT_EQ(Control<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("ネリモ薬局　本店"));
   EXPECT_EQ(Control<QLabel>(QStringLiteral("Label2"))->text(), QStringLiteral("50610"));

@@ -52,7 +52,7 @@ std::vector<std::pair<QString, QString>> CheckedAdditions() {
 // The patients the README names, in the order of the patient list. U+F9DC 隆, U+FA10 塚 and
 // U+FA19 神 are the kanji of code page 932's extension rows, as the claims file spells them.
 const QStringList kMissingKeyword = {
-    u"小林　洋子|S28.05.24"_s, u"浜田　誠|S52.06.14"_s,   u"前田　美智子|S05.03.09"_s,
+    u"小林　洋子|S28.05.24"_s, u"浜田　誠|S52.06.14"_s,
     u"井上　\uF9DC|H25.11.10"_s,   u"井上　結衣|H10.11.11"_s, u"小川　花子|H08.07.12"_s,
     u"山﨑　\uF9DC|S11.10.21"_s,   u"浜田　文子|S29.04.07"_s, u"近藤　一郎|H05.12.09"_s,
     u"田中　勇|S54.03.17"_s,   u"坂本　陽菜|S15.02.27"_s, u"桒原　芽依|S14.12.25"_s,
@@ -260,25 +260,23 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
             u"【薬学管理料】\n09 外来服薬支援料１ (451190000)\n"_s + kNoRequiredComment);
   for (const QString& patient : kMissingKeyword) EXPECT_TRUE(carrying.contains(patient));
 
-  // 9. レセ適応欄未記入チェック: seven summaries without the keyword, seven empty ones.
+  // 9. レセ適応欄未記入チェック: six summaries without the keyword, seven empty ones.
   Button(u"Button18"_s)->click();
   EXPECT_TRUE(dialogs.Shown().empty());
-  EXPECT_EQ(Text(u"Label36"_s), u"14件"_s);
+  EXPECT_EQ(Text(u"Label36"_s), u"13件"_s);
   EXPECT_EQ(Patients(), kMissingKeyword);
-  for (int row = 1; row <= 14; ++row) {
+  for (int row = 1; row <= 13; ++row) {
     const int receipt = form1->Patients.Cell(2, row).toInt();
     ASSERT_GT(receipt, 0);
-    EXPECT_EQ(store::IsBlank(form1->SG[6].Cell(12, receipt)), row > 7) << row;
+    EXPECT_EQ(store::IsBlank(form1->SG[6].Cell(12, receipt)), row > 6) << row;
   }
-
-  // A summary line is read up to its first half-width space: 前田　美智子's "粉砕 嚥下困難"
-  // is "粉砕", which lacks 嚥下; the comment on her prescription (CO) comes first. Her acts need
-  // no comment the claims can show.
-  ClickPatient(3);
-  EXPECT_EQ(Text(u"Label13"_s), u"前田　美智子 (S05.03.09)"_s);
-  EXPECT_EQ(form1->Memo2->toPlainText(),
-            u"【調剤料加算】\n17 嚥下困難者用製剤加算 (431060000)\n" + kNoRequiredComment);
-  EXPECT_EQ(form1->Memo3->toPlainText(), u"用時溶解\n粉砕"_s);
+  // A summary line is read whole, half-width spaces and all: 前田　美智子's "粉砕 嚥下困難"
+  // holds 嚥下, and she is not listed.
+  int maeda = 0;
+  for (int row = 1; row < form1->SG[6].RowCount() && !maeda; ++row)
+    if (form1->SG[6].Cell(2, row) == u"前田　美智子"_s) maeda = row;
+  ASSERT_GT(maeda, 0);
+  EXPECT_EQ(form1->SG[6].Cell(12, maeda), u"用時溶解|粉砕 嚥下困難"_s);
   // The first patient: 一包化加算 with "１包化" written in the summary.
   ClickPatient(1);
   EXPECT_EQ(Text(u"Label13"_s), u"小林　洋子 (S28.05.24)"_s);
@@ -325,7 +323,7 @@ TEST_F(WalkthroughTest, TheReadmeStepsOnTheSampleMonth) {
             u"未記録：時間外加算 (431510000) 850100366 処方箋受付年月日（時間外加算）\n"
             u"記録あり：時間外加算 (431510000) 851100035 処方箋受付時刻（時間外加算）\n"_s);
   EXPECT_EQ(form1->Memo3->toPlainText(),
-            u"用時溶解\n処方箋受付時刻（時間外加算）０１１５\n長期旅行のため９０日分投薬\n一包化"_s);
+            u"用時溶解\n処方箋受付時刻（時間外加算）０１１５\n長期旅行のため９０日分投薬\n一包化手指の麻痺のため"_s);
   GuidePicture(u"required"_s);
   Button(u"Button20"_s)->click();
 

@@ -51,7 +51,7 @@ QByteArray Month(int receipts, int first = 1) {
                   46);
     out += Record("TK", {{2, QStringLiteral("摘要") + QString::number(n)}}, 3);
   }
-  return out;
+  return out + Record("GO", {{1, QString::number(receipts)}}, 4);
 }
 
 class WriteFailureTest : public testing_support::WindowTest {

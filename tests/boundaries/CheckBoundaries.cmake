@@ -1,19 +1,21 @@
 # Fails when a source file reaches against the flow of data:
-#   tables <- store <- master, claims, settings <- checks <- memo; ui uses tables and store.
+#   platform <- tables <- store <- master, claims, settings <- checks <- memo; ui uses tables and
+#   store. platform, the lowest floor, may be used by every folder and uses none.
 # The window files (Unit1*, Unit2*) and app/ may use every folder. (That the logic folders
 # include no widget header is proved by the build: the core library sees only QtCore.)
-set(allowed_tables tables)
-set(allowed_store tables store)
-set(allowed_master tables store master)
-set(allowed_claims tables store claims)
-set(allowed_settings tables store settings)
-set(allowed_checks tables store master claims settings checks)
-set(allowed_memo tables store master claims settings checks memo)
-set(allowed_ui tables store ui)
-set(folders app ui tables store master claims settings checks memo)
+set(allowed_platform platform)
+set(allowed_tables platform tables)
+set(allowed_store platform tables store)
+set(allowed_master platform tables store master)
+set(allowed_claims platform tables store claims)
+set(allowed_settings platform tables store settings)
+set(allowed_checks platform tables store master claims settings checks)
+set(allowed_memo platform tables store master claims settings checks memo)
+set(allowed_ui platform tables store ui)
+set(folders app ui platform tables store master claims settings checks memo)
 
 set(failures "")
-foreach(folder tables store master claims settings checks memo ui)
+foreach(folder platform tables store master claims settings checks memo ui)
   file(GLOB sources "${SRC}/${folder}/*.h" "${SRC}/${folder}/*.cpp")
   foreach(source ${sources})
     get_filename_component(name "${source}" NAME)

@@ -93,7 +93,7 @@ class ChecksWindowTest : public testing_support::WindowTest {
   }
   // Reads the claims file and completes the month on the home page.
   void ReadAndComplete(const QByteArray& claims) {
-    folder.Write(u"RECEIPTY.CYO"_s, claims);
+    folder.Write(u"RECEIPTY.CYO"_s, testing_support::EndedWithGo(claims));
     dialogs.ChooseFile(folder.PathOf(u"RECEIPTY.CYO"_s));
     Button(u"Button3"_s)->click();
     dialogs.AnswerYes();
@@ -339,7 +339,8 @@ TEST_F(ChecksWindowTest, NoMonthLoadedIsNotNoPatients) {
 
 TEST_F(ChecksWindowTest, ACompletedMonthOfNoReceiptsFindsNoPatients) {
   StartWithSettings();
-  ReadAndComplete(Record("YK", {{1, u"1"_s}, {5, u"ネリモ薬局"_s}, {6, u"50610"_s}}, 12));
+  ReadAndComplete(Record("YK", {{1, u"1"_s}, {5, u"ネリモ薬局"_s}, {6, u"50610"_s}}, 12) +
+                  Record("GO", {{1, u"0"_s}}, 4));
   Button(u"Button8"_s)->click();
   TickByUser(0);
   dialogs.ClearRecord();
@@ -619,6 +620,7 @@ TEST_F(ChecksWindowTest, TheAdditionsOfTodaysLayoutAreFoundAndShown) {
   // 患者Ｂ: the older layout, none of them.
   month += Re(u"患者Ｂ"_s, u"3300505"_s, u"医療機関Ｂ"_s);
   month += Cz(u"10"_s, u"421010000"_s);
+  month += Record("GO", {{1, u"2"_s}}, 4);
   ReadAndComplete(month);
   ASSERT_EQ(dialogs.LastMessage(), u"レセプトデータ読込みが完了しました。"_s);
   Button(u"Button8"_s)->click();

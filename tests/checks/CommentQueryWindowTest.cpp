@@ -226,7 +226,8 @@ TEST_F(CommentQueryWindowTest, NoReceiptMissingAComment) {
   ImportMaster();
   ImportComments({u"ck_excerpt.csv"_s});
   folder.Write(u"RECEIPTY.CYO"_s, Record("YK", {{1, u"1"_s}, {5, u"薬局"_s}, {6, u"50611"_s}}, 9) +
-                                      Re(u"50610"_s, u"患者Ｅ"_s) + Day({}));
+                                      Re(u"50610"_s, u"患者Ｅ"_s) + Day({}) +
+                                      Record("GO", {{1, u"1"_s}}, 4));
   Button(u"Button11"_s)->click();
   dialogs.ChooseFile(folder.PathOf(u"RECEIPTY.CYO"_s));
   Button(u"Button3"_s)->click();

@@ -14,38 +14,59 @@ using testing_support::Record;
 
 namespace {
 
-// Everything a reading leaves: the extract file, the list of files read, the mismatch, where a
-// record too short stopped it, and the receipt counter and number.
+// Everything a reading leaves: the extract file, the list of files read, the mismatch, why it
+// was refused (empty when it was not), and the receipt counter and number.
 struct Reading {
   QByteArray extract;
   QStringList files;
   int mismatch = 0;
-  QString stop;
+  QString refused;
   int counter = 0;
   QByteArray receiptNo;
 };
 
-// The plain reading: every line through ExtractRecord, stopping at a mismatch or at a record
-// too short.
-Reading ReadLineByLine(const testing_support::TempProgramFolder& folder, claims::ReadState state) {
-  folder.Write(QStringLiteral("extract.dat"), QByteArray());
+// What the plain rules make of a claims file, all or nothing: a file with a lone CR, a 0x1A
+// before its end, a last record that is not GO, a record too short or a YK record of another
+// pharmacy or month is not read at all; any other gives every line through ExtractRecord.
+Reading ReadPlainly(const testing_support::TempProgramFolder& folder, claims::ReadState state) {
   Reading reading;
-  tables::TextReader claimsFile(folder.PathOf(QStringLiteral("claims.CYO")));
+  QByteArray bytes = folder.Read(QStringLiteral("claims.CYO"));
+  const qsizetype sub = bytes.indexOf('\x1A');
+  const bool early =
+      sub >= 0 && bytes.mid(sub).replace('\x1A', "").replace('\r', "").replace('\n', "").size() > 0;
+  if (sub >= 0) bytes.truncate(sub);
+  QList<QByteArray> lines = bytes.split('\n');
+  if (bytes.endsWith('\n')) lines.removeLast();
+  bool loneCr = false;
+  for (QByteArray& line : lines) {
+    if (line.endsWith('\r')) line.chop(1);
+    loneCr = loneCr || line.contains('\r');
+  }
+  QByteArray last;
+  for (const QByteArray& line : lines)
+    if (!line.isEmpty()) last = line;
   claims::ByteFields fields;
   QByteArray out;
-  try {
-    while (!claimsFile.AtEnd()) {
-      const qsizetype before = out.size();
-      const claims::Extracted result =
-          claims::ExtractRecord(claimsFile.ReadLineBytes(), state, fields, out);
+  const claims::ReadState before = state;
+  if (loneCr) reading.refused = u"CR"_qs;
+  for (qsizetype i = 0; i < lines.size() && reading.refused.isEmpty(); ++i) {
+    try {
+      const qsizetype at = out.size();
+      const claims::Extracted result = claims::ExtractRecord(lines[i], state, fields, out);
       reading.mismatch = result.mismatch;
       if (result.mismatch > 0) break;
       if (result.yk) state.files << result.fileEntry;
-      if (out.size() > before) out += "\r\n";
+      if (out.size() > at) out += "\r\n";
+    } catch (const claims::ShortRecord& record) {
+      reading.refused = QStringLiteral("%1 行目: %2 レコード").arg(i + 1).arg(record.type);
     }
-  } catch (const claims::ShortRecord& record) {
-    reading.stop =
-        QStringLiteral("%1 行目: %2 レコード").arg(claimsFile.LineNumber()).arg(record.type);
+  }
+  if (reading.refused.isEmpty() && reading.mismatch == 0 && early) reading.refused = u"0x1A"_qs;
+  if (reading.refused.isEmpty() && reading.mismatch == 0 && !last.toUpper().startsWith("GO"))
+    reading.refused = u"GO"_qs;
+  if (!reading.refused.isEmpty() || reading.mismatch > 0) {
+    state = before;
+    out.clear();
   }
   reading.extract = out;
   reading.files = state.files;
@@ -54,21 +75,34 @@ Reading ReadLineByLine(const testing_support::TempProgramFolder& folder, claims:
   return reading;
 }
 
-// The reading of the claims panel.
+claims::LoadingFiles Loading(const testing_support::TempProgramFolder& folder) {
+  return {folder.PathOf(QStringLiteral("extract.dat")), folder.PathOf(QStringLiteral("list.txt")),
+          folder.PathOf(QStringLiteral("reading.txt"))};
+}
+
+// The reading of the claims panel, into an empty extract file.
 Reading ReadFile(const testing_support::TempProgramFolder& folder, claims::ReadState state) {
   folder.Write(QStringLiteral("extract.dat"), QByteArray());
+  folder.Remove(QStringLiteral("list.txt"));
   Reading reading;
   try {
-    QString print;
-    reading.mismatch = int(claims::ReadClaimsFile(folder.PathOf(QStringLiteral("claims.CYO")),
-                                                  folder.PathOf(QStringLiteral("extract.dat")),
-                                                  state, {}, print));
+    claims::FileRead read;
+    reading.mismatch =
+        int(claims::ReadClaimsFile(folder.PathOf(QStringLiteral("claims.CYO")), Loading(folder),
+                                   state, read));
   } catch (const tables::AppError& error) {
+    const QString message = error.Message();
+    if (message.contains(u"CR LF"_qs)) reading.refused = u"CR"_qs;
+    if (message.contains(u"0x1A"_qs)) reading.refused = u"0x1A"_qs;
+    if (message.contains(u"GO レコード"_qs)) reading.refused = u"GO"_qs;
     // "ファイル … の n 行目: XX レコードの項目が足りません…"
-    const qsizetype at = error.Message().indexOf(u" の "_qs);
-    reading.stop =
-        error.Message().mid(at + 3, error.Message().indexOf(u"レコード"_qs) + 4 - at - 3);
+    if (message.contains(u"項目が足りません"_qs)) {
+      const qsizetype at = message.indexOf(u" の "_qs);
+      reading.refused = message.mid(at + 3, message.indexOf(u"レコード"_qs) + 4 - at - 3);
+    }
+    if (reading.refused.isEmpty()) reading.refused = message;
   }
+  EXPECT_FALSE(folder.Exists(QStringLiteral("reading.txt")));
   reading.extract = folder.Read(QStringLiteral("extract.dat"));
   reading.files = state.files;
   reading.counter = state.receiptCounter;
@@ -80,7 +114,7 @@ void ExpectSameReadings(const Reading& got, const Reading& expected) {
   EXPECT_EQ(got.extract, expected.extract);
   EXPECT_EQ(got.files, expected.files);
   EXPECT_EQ(got.mismatch, expected.mismatch);
-  EXPECT_EQ(got.stop, expected.stop);
+  EXPECT_EQ(got.refused, expected.refused);
   EXPECT_EQ(got.counter, expected.counter);
   EXPECT_EQ(got.receiptNo, expected.receiptNo);
 }
@@ -112,9 +146,9 @@ std::vector<QByteArray> MonthLines(int receipts) {
 
 }  // namespace
 
-TEST(ReadClaimsFile, GivesWhatReadingEveryLineGives) {
+TEST(ReadClaimsFile, GivesWhatReadingEveryLineGivesOrNothing) {
   // An odd line put at every few lines of a month: wherever it falls, the reading must be the
-  // one of reading line by line.
+  // one of the plain rules, which read the whole file or nothing of it.
   const std::pair<const char*, QByteArray> oddLines[] = {
       {"nothing odd", {}},
       {"a YK record of the same pharmacy", Yk(u"ネリモ薬局")},
@@ -145,14 +179,14 @@ TEST(ReadClaimsFile, GivesWhatReadingEveryLineGives) {
       for (const claims::ReadState& start : {claims::ReadState(), continuing}) {
         SCOPED_TRACE(testing::Message() << name << " before line " << at + 1 << " from receipt "
                                         << start.receiptCounter);
-        ExpectSameReadings(ReadFile(folder, start), ReadLineByLine(folder, start));
+        ExpectSameReadings(ReadFile(folder, start), ReadPlainly(folder, start));
       }
     }
   }
   // The plain month itself: every receipt numbered on from the counter, both YK entries seen.
   QByteArray bytes;
   for (const QByteArray& line : month) bytes += line;
-  bytes += Yk(u"ネリモ薬局") + month[1];
+  bytes.insert(bytes.lastIndexOf("GO,"), Yk(u"ネリモ薬局") + month[1]);
   folder.Write(QStringLiteral("claims.CYO"), bytes);
   const Reading reading = ReadFile(folder, continuing);
   EXPECT_EQ(reading.counter, 41 + 13);
@@ -174,9 +208,9 @@ TEST(ReadClaimsFile, AFailedWritePutsTheExtractFileAndTheStateBack) {
   const claims::ReadState before = state;
   try {
     const testing_support::WriteLimit limit(64 * 1024);
-    QString print;
-    claims::ReadClaimsFile(folder.PathOf(QStringLiteral("claims.CYO")),
-                           folder.PathOf(QStringLiteral("extract.dat")), state, {}, print);
+    claims::FileRead read;
+    claims::ReadClaimsFile(folder.PathOf(QStringLiteral("claims.CYO")), Loading(folder), state,
+                           read);
     ADD_FAILURE() << "read";
   } catch (const tables::AppError& error) {
     EXPECT_EQ(error.Message(),
@@ -191,7 +225,8 @@ TEST(ReadClaimsFile, AFailedWritePutsTheExtractFileAndTheStateBack) {
 
 TEST(ReadClaimsFile, LastLineWithoutALineEndIsRead) {
   testing_support::TempProgramFolder folder;
-  const QByteArray bytes = Yk(u"ネリモ薬局") + Record("RE", {{4, u"患者"_qs}}, 400).chopped(2);
+  const QByteArray bytes = Yk(u"ネリモ薬局") + Record("RE", {{4, u"患者"_qs}}, 400) +
+                           Record("GO", {{1, u"1"_qs}}, 4).chopped(2);
   folder.Write(QStringLiteral("claims.CYO"), bytes);
   const Reading reading = ReadFile(folder, claims::ReadState());
   EXPECT_EQ(reading.counter, 1);

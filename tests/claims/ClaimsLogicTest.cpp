@@ -89,9 +89,12 @@ TEST(ExtractRecord, TurnsEachHandledRecordIntoItsExtractLine) {
   } cases[] = {
       {Record("RE", {{3, u"42405"_qs}, {4, u"患者Ａ"_qs}, {6, u"3450101"_qs}, {12, u"医療機関Ａ"_qs}}, 40),
        u"7,RE,42405,患者Ａ,3450101,医療機関Ａ"_qs},
-      {Record("CZ", {{3, u"05"_qs}, {4, u"1"_qs}, {9, u"A100"_qs}, {16, u"\"B 201\""_qs}, {45, u"C9"_qs}}, 46),
+      {Record("CZ", {{3, u"05"_qs}, {4, u"1"_qs}, {9, u"A100"_qs}, {16, u"B 201"_qs}, {45, u"C9"_qs}}, 46),
        u"7,CZ,05,1,A100,C9,B201,,,,,,,,,,,,,"_qs},
-      {Record("TK", {{1, u"1"_qs}, {2, u"\"一包化,嚥下困難\""_qs}}, 3), u"7,TK,1,\"一包化,嚥下困難\""_qs},
+      // A space or a double quote is data: the field is written as comma text writes an item
+      // holding one, so it reads back whole.
+      {Record("TK", {{1, u"1"_qs}, {2, u"一包化 嚥下困難"_qs}}, 3), u"7,TK,1,\"一包化 嚥下困難\""_qs},
+      {Record("TK", {{1, u"1"_qs}, {2, u"\"一包化\""_qs}}, 3), u"7,TK,1,\"\"\"一包化\"\"\""_qs},
       // 算定日 (F1) comes last.
       {Record("KI", {{1, u"05"_qs}, {2, u"2"_qs}, {4, u"K001"_qs}, {8, u"M101"_qs}, {52, u"M112"_qs},
                      {56, u"T301"_qs}, {64, u"T303"_qs}, {70, u"G401"_qs}, {82, u"G404"_qs}},
@@ -123,19 +126,19 @@ TEST(ExtractRecord, TodaysLayoutGivesItsFieldsTooWithoutSpaces) {
   const QByteArray cz =
       Record("CZ", {{3, u"05"_qs}, {4, u"28"_qs}, {9, u"420001810"_qs}, {16, u"430000670"_qs},
                     {45, u"28"_qs}, {54, u"1"_qs}, {55, u"440013610"_qs}, {56, u"34"_qs},
-                    {60, u"\"4400 11710\""_qs}, {61, u"50"_qs}, {63, u"440014170"_qs}, {70, u"x"_qs},
-                    {48, u"\"460000 880\""_qs}},
+                    {60, u"4400 11710"_qs}, {61, u"50"_qs}, {63, u"440014170"_qs}, {70, u"x"_qs},
+                    {48, u"460000 880"_qs}},
              71);
   EXPECT_EQ(ExtractOf(cz, state),
             u"1,CZ,05,28,420001810,28,430000670,,,,,,,,,,440013610,440011710,440014170,460000880"_qs);
   // After the ten slots: the split-dispensing codes F111 to F113, then 算定日 (F1).
   std::map<int, QString> ki = {{1, u" 05"_qs},           {2, u"1"_qs},          {4, u"410004110"_qs},
-                               {69, u"1"_qs},           {111, u"460000880"_qs}, {112, u"\"46 0000890\""_qs},
+                               {69, u"1"_qs},           {111, u"460000880"_qs}, {112, u"46 0000890"_qs},
                                {113, u"x"_qs}};
   QString slotCodes;
   for (int slot = 0; slot < 10; ++slot) {
     const QString code = u"4500000"_qs + QString::number(10 + slot);
-    ki[70 + 4 * slot] = slot == 7 ? u"\"45000 0017\""_qs : code;
+    ki[70 + 4 * slot] = slot == 7 ? u"45000 0017"_qs : code;
     ki[71 + 4 * slot] = u"1"_qs;
     slotCodes += u',' + code;
   }
@@ -197,14 +200,18 @@ TEST(ExtractRecord, RecordBeforeAnyReceiptHasNoNumber) {
   EXPECT_EQ(state.receiptCounter, 0);
 }
 
-TEST(ExtractRecord, HalfWidthSpaceSplitsAField) {
+// Claims records are split at their commas alone: a half-width space, a tab or a double quote
+// inside a field is data, and the extract line quotes the field so that it reads back whole.
+TEST(ExtractRecord, SpacesTabsAndQuotesAreData) {
   claims::ReadState state;
-  // "山田 太郎" becomes two fields: the birth date and the institution shift by one.
-  EXPECT_EQ(ExtractOf(Record("RE", {{3, u"42405"_qs}, {4, u"山田 太郎"_qs}, {6, u"3450101"_qs},
-                                    {12, u"医療機関"_qs}},
-                             40),
-                      state),
-            u"1,RE,42405,山田,,"_qs);
+  const QString line = ExtractOf(Record("RE", {{3, u"42405"_qs}, {4, u"山田 太郎"_qs}, {6, u"3450101"_qs},
+                                               {12, u"\"北町\"\t医院"_qs}},
+                                        40),
+                                 state);
+  EXPECT_EQ(line, u"1,RE,42405,\"山田 太郎\",3450101,\"\"\"北町\"\"\t医院\""_qs);
+  EXPECT_EQ(tables::SplitCommaText(line),
+            (QStringList{u"1"_qs, u"RE"_qs, u"42405"_qs, u"山田 太郎"_qs, u"3450101"_qs,
+                         u"\"北町\"\t医院"_qs}));
 }
 
 TEST(ExtractRecord, YkRecordsMustMatchThePharmacyAndMonth) {
@@ -401,10 +408,12 @@ TEST(OlderLayout, AMonthGivesTheReceiptFileItGaveBeforeButForTheComments) {
   const QString extract = folder.PathOf(u"extract.dat"_qs);
   tables::CreateEmptyFile(extract, tables::FileMode::Private);
   claims::ReadState state;
+  const claims::LoadingFiles loading = {extract, folder.PathOf(u"list.txt"_qs),
+                                        folder.PathOf(u"reading.txt"_qs)};
   for (const QString& name : {u"RECEIPTY1.CYO"_qs, u"RECEIPTY2.CYO"_qs}) {
-    QString print;
+    claims::FileRead read;
     ASSERT_EQ(claims::ReadClaimsFile(testing_support::DataPath(u"claims/older-month/"_qs + name),
-                                     extract, state, {}, print),
+                                     loading, state, read),
               claims::ReadOutcome::Read);
   }
   tables::StringTable table;
@@ -432,11 +441,17 @@ TEST(OlderLayout, AMonthGivesTheReceiptFileItGaveBeforeButForTheComments) {
     unevenDays += even ? 0 : 1;
     for (int c = 0; c < (even ? 12 : 8); ++c)
       EXPECT_EQ(table.Cell(c, r), cellBefore(c, r)) << r << "," << c;
-    const QString summary = table.Cell(12, r).toString();
-    const QString old = cellBefore(12, r);
-    if (summary == old) continue;
-    ++withComments;
-    EXPECT_TRUE(old.isEmpty() || summary.endsWith(u'|' + old)) << r;
+    // The summary: the comments first, then the TK lines, each now whole where the older
+    // reading cut it at its first half-width space.
+    const QStringList summary = table.Cell(12, r).toString().split(u'|');
+    const QString oldCell = cellBefore(12, r);
+    const QStringList old = oldCell.isEmpty() ? QStringList() : oldCell.split(u'|');
+    ASSERT_GE(summary.size(), old.size()) << r;
+    for (qsizetype i = 0; i < old.size(); ++i) {
+      const QString& now = summary[summary.size() - old.size() + i];
+      EXPECT_TRUE(now == old[i] || now.startsWith(old[i] + u' ')) << r;
+    }
+    if (summary.size() > old.size()) ++withComments;
   }
   EXPECT_GT(withComments, 10);
   EXPECT_GT(unevenDays, 2);

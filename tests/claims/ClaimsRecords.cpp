@@ -15,6 +15,15 @@ QByteArray Record(const char* type, const std::map<int, QString>& values, int fi
   return tables::cp932::Encode(items.join(u',')) + "\r\n";
 }
 
+QByteArray EndedWithGo(const QByteArray& lines) {
+  const QList<QByteArray> records = lines.trimmed().split('\n');
+  const QByteArray first = records.first().left(3).toUpper();
+  static const QList<QByteArray> kTypes = {"YK,", "RE,", "HO,", "KO,", "SH,", "CZ,",
+                                           "IY,", "TO,", "CO,", "TK,", "KI,"};
+  if (!kTypes.contains(first) || records.last().toUpper().startsWith("GO,")) return lines;
+  return lines + Record("GO", {{1, QStringLiteral("1")}}, 4);
+}
+
 QByteArray WorkedExampleClaims(const QString& pharmacy, const QString& month,
                                const QString& payer) {
   auto s = [](const char16_t* text) { return QString::fromUtf16(text); };

@@ -9,6 +9,7 @@
 #include "ClaimsRecords.h"
 #include "store/TextHelpers.h"
 #include "support/WindowFixture.h"
+#include "tables/Cp932.h"
 
 using testing_support::Record;
 using testing_support::Sjis;
@@ -46,8 +47,12 @@ class ClaimsWindowTest : public testing_support::WindowTest {
     WindowTest::TearDown();
   }
   void StartProgram() { StartWithMaster(kMaster); }
-  // Writes a claims file and reads it through Button3.
+  // Writes a claims file (ended with a GO record) and reads it through Button3.
   void Read(const QString& name, const QByteArray& bytes) {
+    ReadAsWritten(name, testing_support::EndedWithGo(bytes));
+  }
+  // The same with the bytes as they are.
+  void ReadAsWritten(const QString& name, const QByteArray& bytes) {
     folder.Write(name, bytes);
     dialogs.ChooseFile(folder.PathOf(name));
     Button(QStringLiteral("Button3"))->click();
@@ -127,7 +132,7 @@ TEST_F(ClaimsWindowTest, WorkedExampleThroughTheHomePage) {
   EXPECT_EQ(form1->SG[6].Cell(9, 1), QStringLiteral("05:M101|19:M101,M102"));
   EXPECT_FALSE(Button(QStringLiteral("Button3"))->isEnabled());
   EXPECT_FALSE(Button(QStringLiteral("Button5"))->isEnabled());
-  EXPECT_TRUE(FilesRead().isEmpty());
+  EXPECT_EQ(FilesRead(), QStringList{u"社保 50610"_qs});
 }
 
 TEST_F(ClaimsWindowTest, FilesOfAnotherPharmacyOrMonthAreRefused) {
@@ -136,12 +141,13 @@ TEST_F(ClaimsWindowTest, FilesOfAnotherPharmacyOrMonthAreRefused) {
   Button(QStringLiteral("Button5"))->setEnabled(false);   // to see that a refusal leaves it
   const QByteArray before = folder.Read(kExtract);
 
-  // A receipt before the YK record is kept; reading stops at the YK record.
+  // Nothing of a file with a YK record of another pharmacy is read, not even the receipts
+  // before it.
   Read(QStringLiteral("b.CYO"), Receipt(2) + Yk(QStringLiteral("他の薬局"), QStringLiteral("50611")) +
                                    Receipt(3));
   EXPECT_EQ(dialogs.LastMessage(), QStringLiteral("薬局名が一致しません。"));
-  EXPECT_EQ(ExtractNumbers(), (QStringList{u"1"_qs, u"2"_qs}));
-  EXPECT_TRUE(folder.Read(kExtract).startsWith(before));
+  EXPECT_EQ(ExtractNumbers(), (QStringList{u"1"_qs}));
+  EXPECT_EQ(folder.Read(kExtract), before);
 
   Read(QStringLiteral("c.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50611")) + Receipt(4));
   EXPECT_EQ(dialogs.LastMessage(), QStringLiteral("請求月が一致しません。"));
@@ -354,38 +360,71 @@ TEST_F(ClaimsWindowTest, ShortRecordStopsReadingWithFileLineAndType) {
   EXPECT_TRUE(error.contains(QStringLiteral("short.CYO"))) << error.toStdString();
   EXPECT_TRUE(error.contains(QStringLiteral("4 行目"))) << error.toStdString();
   EXPECT_TRUE(error.contains(QStringLiteral("CZ"))) << error.toStdString();
-  // What came before stays, and the extract file can be appended to again.
-  EXPECT_EQ(ExtractNumbers(), QStringList{u"1"_qs});
+  // Nothing of the file stays, and the extract file reads the next file from the same number.
+  EXPECT_TRUE(ExtractNumbers().isEmpty());
+  EXPECT_TRUE(FilesRead().isEmpty());
   Read(QStringLiteral("ok.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) + Receipt(5));
-  EXPECT_EQ(ExtractNumbers(), (QStringList{u"1"_qs, u"2"_qs}));
+  EXPECT_EQ(ExtractNumbers(), (QStringList{u"1"_qs}));
 }
 
-TEST_F(ClaimsWindowTest, OddFilesGiveADefinedResult) {
+// A claims file that is not what it claims to be is refused, naming the file and what is wrong,
+// and nothing of it is read: the extract file, the list of files read and the panel stay as
+// they were.
+TEST_F(ClaimsWindowTest, FilesThatAreNotWholeClaimsFilesAreRefused) {
   StartProgram();
+  const QByteArray yk = Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610"));
+  const QByteArray go = Record("GO", {{1, u"1"_qs}}, 4);
+  Read(QStringLiteral("first.CYO"), yk + Receipt(1));
+  const QByteArray extract = folder.Read(kExtract);
+  const QByteArray list = folder.Read(QStringLiteral("作業用/RECEIPTY_files.txt"));
+  Button(QStringLiteral("Button5"))->setEnabled(false);   // to see that a refusal leaves it
+  QByteArray crOnly = yk + Receipt(2) + go;
+  crOnly.replace("\r\n", "\r");
+  const QByteArray receipt = Receipt(2);
   QByteArray garbage;
   for (int i = 0; i < 4096; ++i) garbage.append(static_cast<char>((i * 7919) % 256));
-  QByteArray longLine = "TK,1," + QByteArray(4 * 1024 * 1024, 'x') + "\r\n";
-  const std::pair<const char*, QByteArray> files[] = {
-      {"garbage.CYO", garbage},
-      {"invalid.CYO", Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) +
-                          "RE,1,2,42405,\x81\x20\xff\xfd,,3450101,,,,,,\x82\r\n"},
-      {"empty.CYO", QByteArray()},
-      {"noyk.CYO", Receipt(9)},
-      {"long.CYO", Receipt(7) + longLine},
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QString what;  // a part of the message
+  } cases[] = {
+      {"utf8.CYO", tables::cp932::Decode(yk + Receipt(2) + go).toUtf8(), u"シフトJIS"_qs},
+      {"invalid.CYO", yk + "RE,1,2,42405,\x81\x20\xff\xfd,,3450101,,,,,,x\r\n" + go, u"2 行目に、シフトJIS"_qs},
+      {"nul.CYO", yk + QByteArray("TK,1,a\0b\r\n", 10) + go, u"シフトJIS"_qs},
+      {"nogo.CYO", yk + Receipt(2), u"GO レコードがありません"_qs},
+      {"cut.CYO", yk + receipt + Sjis(u"TK,1,摘要"_qs).chopped(1), u"シフトJIS"_qs},
+      {"cutline.CYO", yk + receipt + "TK,1,ab", u"GO レコードがありません"_qs},
+      {"eof.CYO", yk + receipt + "\x1A" + receipt + go, u"0x1A"_qs},
+      {"cr.CYO", crOnly, u"CR だけの改行"_qs},
+      {"garbage.CYO", "YK," + garbage + go, u"シフトJIS"_qs},
   };
-  for (const auto& [name, bytes] : files) {
-    SCOPED_TRACE(name);
-    Read(QString::fromLatin1(name), bytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.ClearRecord();
+    dialogs.AllowErrors();
+    ReadAsWritten(QString::fromLatin1(c.name), c.bytes);
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_TRUE(dialogs.Errors()[0].contains(QString::fromLatin1(c.name))) << dialogs.Errors()[0].toStdString();
+    EXPECT_TRUE(dialogs.Errors()[0].contains(c.what)) << dialogs.Errors()[0].toStdString();
+    EXPECT_TRUE(dialogs.Errors()[0].contains(u"読み込みませんでした"_qs));
+    EXPECT_EQ(folder.Read(kExtract), extract);
+    EXPECT_EQ(folder.Read(QStringLiteral("作業用/RECEIPTY_files.txt")), list);
+    EXPECT_FALSE(folder.Exists(QStringLiteral("作業用/RECEIPTY_reading.txt")));
+    EXPECT_EQ(FilesRead(), QStringList{u"社保 50610"_qs});
+    EXPECT_FALSE(Button(QStringLiteral("Button5"))->isEnabled());
   }
-  // The invalid bytes are kept as '?' in the extract file, the long summary whole.
-  const QByteArray extract = folder.Read(kExtract);
-  EXPECT_TRUE(extract.contains(",RE,42405,?")) << extract.left(200).toStdString();
-  EXPECT_TRUE(extract.contains(QByteArray(4 * 1024 * 1024, 'x')));
-  EXPECT_EQ(FilesRead(), QStringList{u"社保 50610"_qs});
+  // A file with padding after its end mark, a last line without its line end and a long
+  // summary read as they are.
+  const QByteArray longLine = "TK,1," + QByteArray(4 * 1024 * 1024, 'x') + "\r\n";
+  dialogs.ClearRecord();
+  ReadAsWritten(QStringLiteral("ok.CYO"), yk + Receipt(7) + longLine + go.chopped(2) + "\x1A\x1A\r\n");
+  EXPECT_EQ(dialogs.Shown().size(), 1u);  // the open dialog
+  EXPECT_TRUE(dialogs.Errors().empty()) << dialogs.Errors().join(u'\n').toStdString();
+  EXPECT_EQ(FilesRead(), (QStringList{u"社保 50610"_qs, u"社保 50610"_qs}));
   Complete();
-  EXPECT_EQ(Text(QStringLiteral("L_REcnt")), QStringLiteral("3"));
+  EXPECT_EQ(Text(QStringLiteral("L_REcnt")), QStringLiteral("2"));
   // A cell holds at most 999999 characters.
-  EXPECT_EQ(form1->SG[6].Cell(12, 3).size(), 999999);
+  EXPECT_EQ(form1->SG[6].Cell(12, 2).size(), 999999);
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ QByteArray Month() {
          receipt(u"山田　花子"_s, u"3450123"_s, {u"1"_s, u"15"_s},
                  {u"一包化理由：嚥下困難"_s, u"残薬調整あり"_s}) +
          receipt(u"佐藤　一郎"_s, u"4021231"_s, {u"20"_s}, {}) +
-         receipt(u"佐藤　一郎"_s, u"4021231"_s, {u"20"_s}, {u"二枚目"_s});
+         receipt(u"佐藤　一郎"_s, u"4021231"_s, {u"20"_s}, {u"二枚目"_s}) +
+         Record("GO", {{1, u"3"_s}}, 4);
 }
 
 const QString kAdditions =

@@ -36,6 +36,8 @@ bool TempProgramFolder::Exists(const QString& relative) const {
   return QFileInfo::exists(PathOf(relative));
 }
 
+void TempProgramFolder::Remove(const QString& relative) const { QFile::remove(PathOf(relative)); }
+
 int TempProgramFolder::Mode(const QString& relative) const {
   struct stat st {};
   if (::stat(QFile::encodeName(PathOf(relative)).constData(), &st) != 0) return -1;

@@ -16,6 +16,8 @@ class TempProgramFolder {
   void Write(const QString& relative, const QByteArray& bytes) const;
   QByteArray Read(const QString& relative) const;
   bool Exists(const QString& relative) const;
+  // Removes a file (a link itself) when one stands there.
+  void Remove(const QString& relative) const;
   // Unix permission bits of a file (for example 0600).
   int Mode(const QString& relative) const;
 

@@ -45,12 +45,12 @@ TEST_P(GeneratedMonth, CompletionAndQueriesGiveWhatThePlainRulesGive) {
   const QString extract = folder.PathOf(U("RECEIPTY_read.dat"));
   tables::CreateEmptyFile(extract, tables::FileMode::Private);
   claims::ReadState state;
-  QStringList prints;
+  const claims::LoadingFiles loading = {extract, folder.PathOf(U("RECEIPTY_files.txt")),
+                                        folder.PathOf(U("RECEIPTY_reading.txt"))};
   for (const QString& name : {U("RECEIPTY1.CYO"), U("RECEIPTY2.CYO")}) {
-    QString print;
-    ASSERT_EQ(claims::ReadClaimsFile(folder.PathOf(name), extract, state, prints, print),
+    claims::FileRead read;
+    ASSERT_EQ(claims::ReadClaimsFile(folder.PathOf(name), loading, state, read),
               claims::ReadOutcome::Read);
-    prints << print;
   }
   EXPECT_EQ(state.receiptCounter, 3001);  // one of KI records alone
   // The month's comment files read as the program reads them, every line readable.
