@@ -8,6 +8,10 @@
 #include <QTimer>
 #include <QDir>
 
+#if !defined(Q_OS_WIN)
+#include <sys/stat.h>
+#endif
+
 #include "support/Wait.h"
 #include "support/WindowFixture.h"
 
@@ -256,3 +260,83 @@ TEST_F(StartupTest, ExitEndsTheEventLoopWithoutAQuestion) {
 }
 
 }  // namespace
+
+// A completed month whose receipt file is damaged is said to be so at start-up, naming the file
+// and the fault, and every query says it again instead of "no patients".
+TEST_F(StartupTest, ADamagedReceiptFileIsSaidAndNoQueryAnswersFromIt) {
+  const QString header = QStringLiteral(
+      "\"レセプト番号\",\"調剤年月\",\"患者名\",\"生年月日\",\"医療機関\",\"調剤日\",\"調剤料\","
+      "\"調剤料加算\",\"調剤基本料\",\"薬学管理料\",\"摘要薬学管理料\",\"調剤基本料加算\","
+      "\"レセ摘要\"");
+  const QString row = QStringLiteral(
+      "\"%1\",\"50609\",\"患者%1\",\"3450101\",\"医院\",\"05\",\"05:421000010\",\"05:450000870\","
+      "\" \",\" \",\" \",\" \",\"一包化\"\r\n");
+  const QString whole = header + QStringLiteral("\r\n") + row.arg(1) + row.arg(2);
+  struct Case {
+    const char* what;
+    QString file;
+    QString reason;
+  } cases[] = {
+      {"a short row", whole + QStringLiteral("\"3\",\"50609\",\"患者3\"\r\n"), u"4 行目の項目の数が違います"_qs},
+      {"cut in half", whole.left(whole.size() / 2), u"の項目の数が違います"_qs},
+      {"another header", QStringLiteral("\"a\",\"b\"\r\n") + row.arg(1) + row.arg(2),
+       u"1 行目が見出しの行ではありません"_qs},
+      {"fewer receipts than its count", header + QStringLiteral("\r\n") + row.arg(1),
+       u"件数は 2 件ですが、レセプトは 1 件です"_qs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write(QStringLiteral("作業用/RECEIPTY.dat"), Sjis(c.file));
+    folder.Write(QStringLiteral("作業用/System.ini"),
+                 Sjis(QStringLiteral("[DATA]\r\n薬局=ネリモ薬局\r\n請求月=50610\r\n"
+                                     "処理日=2024/11/01_09:05:07\r\n件数=2\r\n")));
+    dialogs.ClearRecord();
+    dialogs.AllowErrors();
+    StartWithMaster(kMaster);
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    const QString said = dialogs.Errors()[0];
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(folder.PathOf(QStringLiteral("作業用/RECEIPTY.dat")))))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(c.reason)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("「読込みデータ消去」"))) << said.toStdString();
+    EXPECT_EQ(form1->SG[6].RowCount(), 1);
+    // The check page's queries say the same.
+    Control<QPushButton>(QStringLiteral("Button8"))->click();
+    dialogs.ClearRecord();
+    Control<QPushButton>(QStringLiteral("Button9"))->click();
+    Control<QPushButton>(QStringLiteral("Button18"))->click();
+    EXPECT_EQ(dialogs.Errors(), (QStringList{said, said}));
+    EXPECT_FALSE(dialogs.Messages().contains(QStringLiteral("対象患者はありません。")));
+    form2.reset();
+    form1.reset();
+  }
+  // The file whole, of the form before comment codes were kept, is a month.
+  folder.Write(QStringLiteral("作業用/RECEIPTY.dat"), Sjis(whole));
+  dialogs.ClearRecord();
+  StartWithMaster(kMaster);
+  EXPECT_TRUE(dialogs.Errors().isEmpty()) << dialogs.Errors().join(u'\n').toStdString();
+  EXPECT_EQ(form1->SG[6].RowCount(), 3);
+}
+
+#if !defined(Q_OS_WIN)
+// A FIFO or a link where a work file should be: start-up names it and goes on, never waiting.
+TEST_F(StartupTest, AFifoOrALinkAmongTheWorkFilesIsNamedAndStartUpGoesOn) {
+  folder.Write(QStringLiteral("作業用/System.ini"), Ini(QStringLiteral("")));
+  folder.Write(QStringLiteral("outside.txt"), kMaster);
+  const QString master = folder.PathOf(QStringLiteral("作業用/mcsv.txt"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(master).constData(), 0600), 0);
+  const QString ini = folder.PathOf(QStringLiteral("作業用/System.ini"));
+  QFile::remove(ini);
+  ASSERT_TRUE(QFile::link(folder.PathOf(QStringLiteral("outside.txt")), ini));
+  dialogs.AllowErrors();
+  Create();
+  form1->show();
+  const QStringList errors = dialogs.Errors();
+  ASSERT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
+  EXPECT_TRUE(errors[0].startsWith(QDir::toNativeSeparators(master) + QStringLiteral(" は通常のファイルではない")));
+  EXPECT_TRUE(errors[1].startsWith(QDir::toNativeSeparators(ini) + QStringLiteral(" は通常のファイルではない")));
+  EXPECT_EQ(folder.Read(QStringLiteral("outside.txt")), kMaster);
+  // The program goes on: a first run, with no master.
+  EXPECT_EQ(Control<QStackedWidget>(QStringLiteral("PageControl1"))->currentIndex(), 1);
+}
+#endif

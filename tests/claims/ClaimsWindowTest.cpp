@@ -1,15 +1,24 @@
 // The claims panel of the home page, driven through the real window.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include "ClaimsRecords.h"
+#include "claims/ClaimsRead.h"
 #include "store/TextHelpers.h"
 #include "support/WindowFixture.h"
 #include "tables/Cp932.h"
+
+#if !defined(Q_OS_WIN)
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using testing_support::Record;
 using testing_support::Sjis;
@@ -274,6 +283,111 @@ TEST_F(ClaimsWindowTest, ClearRemovesThePatientDataAndUnlocksReading) {
   Read(QStringLiteral("a.CYO"), WorkedExampleClaims(QStringLiteral("別の薬局")));
   EXPECT_EQ(ExtractNumbers(), QStringList{u"1"_qs});
   EXPECT_TRUE(Button(QStringLiteral("Button5"))->isEnabled());
+}
+
+// The program killed while it reads a file (a crash, a power cut): at the next start the
+// lines of that file are taken out of the extract file, and the loading goes on from the files
+// read whole, with their pharmacy and month.
+TEST_F(ClaimsWindowTest, AReadingCutOffByACrashIsTakenBackAtTheNextStart) {
+#if defined(Q_OS_WIN)
+  GTEST_SKIP() << "kills a child process made by fork";
+#else
+  StartProgram();
+  Read(QStringLiteral("first.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610")) + Receipt(1));
+  const QByteArray extract = folder.Read(kExtract);
+  form2.reset();
+  form1.reset();
+
+  // A big file read by a child process, killed once it has written part of it.
+  QByteArray big = Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610"), QStringLiteral("2"));
+  for (int n = 0; n < 40000; ++n) big += Receipt(n);
+  folder.Write(QStringLiteral("big.CYO"), testing_support::EndedWithGo(big));
+  const claims::LoadingFiles loading = {folder.PathOf(kExtract),
+                                        folder.PathOf(QStringLiteral("作業用/RECEIPTY_files.txt")),
+                                        folder.PathOf(QStringLiteral("作業用/RECEIPTY_reading.txt"))};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    claims::ReadState state = claims::LoadingOf(claims::ReadFilesRead(loading.list));
+    state.receiptCounter = 1;
+    claims::FileRead read;
+    claims::ReadClaimsFile(folder.PathOf(QStringLiteral("big.CYO")), loading, state, read);
+    _exit(0);
+  }
+  QElapsedTimer waited;
+  waited.start();
+  while (QFileInfo(loading.extract).size() < extract.size() + 100000 && waited.elapsed() < 20000)
+    QThread::msleep(1);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child finished reading before it was killed";
+  ASSERT_GT(QFileInfo(loading.extract).size(), extract.size());
+  ASSERT_TRUE(folder.Exists(QStringLiteral("作業用/RECEIPTY_reading.txt")));
+
+  Start();
+  EXPECT_EQ(dialogs.Messages(),
+            QStringList{u"前回、ファイル big.CYO の読込みが終わらないうちにプログラムが終了しました。"
+                        u"そのファイルの分は取り除きましたので、もう一度読み込んでください。"_qs});
+  EXPECT_EQ(folder.Read(kExtract), extract);
+  EXPECT_FALSE(folder.Exists(QStringLiteral("作業用/RECEIPTY_reading.txt")));
+  // The loading as it stood: its file, pharmacy and month.
+  EXPECT_EQ(FilesRead(), QStringList{u"社保 50610"_qs});
+  EXPECT_EQ(Text(QStringLiteral("Label1")), QStringLiteral("ネリモ薬局"));
+  EXPECT_EQ(Text(QStringLiteral("Label2")), QStringLiteral("50610"));
+  // So a file of another pharmacy or month is still refused after the restart.
+  dialogs.ClearRecord();
+  Read(QStringLiteral("other.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50611")) + Receipt(7));
+  EXPECT_EQ(dialogs.LastMessage(), QStringLiteral("請求月が一致しません。"));
+  EXPECT_EQ(folder.Read(kExtract), extract);
+  // The file read again reads whole, numbered after the receipt before it.
+  dialogs.ClearRecord();
+  Read(QStringLiteral("second.CYO"), Yk(QStringLiteral("ネリモ薬局"), QStringLiteral("50610"), QStringLiteral("2")) + Receipt(2));
+  EXPECT_EQ(ExtractNumbers(), (QStringList{u"1"_qs, u"2"_qs}));
+  Complete();
+  EXPECT_EQ(Text(QStringLiteral("L_REcnt")), QStringLiteral("2"));
+#endif
+}
+
+// Completion refuses an extract file that is not what the list of files read says it holds,
+// and a clear names each file it could not remove.
+TEST_F(ClaimsWindowTest, ADamagedExtractFileIsNotCompletedAndAClearNamesWhatStays) {
+  StartProgram();
+  Read(QStringLiteral("a.CYO"), WorkedExampleClaims());
+  const QByteArray extract = folder.Read(kExtract);
+  folder.Write(kExtract, extract.left(extract.size() / 2));
+  dialogs.AllowErrors();
+  dialogs.ClearRecord();
+  Complete();
+  ASSERT_EQ(dialogs.Errors().size(), 1);
+  EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("RECEIPTY_read.dat が壊れています")))
+      << dialogs.Errors()[0].toStdString();
+  EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("「読込みデータ消去」")));
+  EXPECT_FALSE(folder.Exists(kReceipts));
+  EXPECT_TRUE(Text(QStringLiteral("Label3")).isEmpty());
+
+  // Gone altogether: neither completed nor read into anew.
+  QFile::remove(folder.PathOf(kExtract));
+  dialogs.ClearRecord();
+  Complete();
+  ASSERT_EQ(dialogs.Errors().size(), 1);
+  EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("RECEIPTY_read.dat がありません")));
+  dialogs.ClearRecord();
+  Button(QStringLiteral("Button3"))->click();   // no file is asked for
+  EXPECT_TRUE(dialogs.LastMessage().contains(QStringLiteral("RECEIPTY_read.dat がありません")));
+  EXPECT_FALSE(folder.Exists(kExtract));
+
+  // A folder where RECEIPTY.dat stood cannot be removed: the clear says so, naming it.
+  ASSERT_TRUE(QDir().mkpath(folder.PathOf(kReceipts + QStringLiteral("/x"))));
+  dialogs.AnswerYes();
+  dialogs.ClearRecord();
+  Button(QStringLiteral("Button4"))->click();
+  const QString message = dialogs.LastMessage();
+  EXPECT_TRUE(message.startsWith(QStringLiteral("クリアしましたが、次のファイルは削除できませんでした。")))
+      << message.toStdString();
+  EXPECT_TRUE(message.endsWith(QDir::toNativeSeparators(folder.PathOf(kReceipts)))) << message.toStdString();
+  EXPECT_FALSE(message.contains(QStringLiteral("RECEIPTY_files.txt")));
+  EXPECT_TRUE(FilesRead().isEmpty());
 }
 
 TEST_F(ClaimsWindowTest, CompletionRefusesWithoutAFileAndOnNo) {
