@@ -79,7 +79,9 @@ ModelResult Model(QByteArrayView line, ReadState& state, QByteArray& out) {
     }
     return m;
   }
-  auto field = [](const QString& text) { return ',' + Encode(tables::QuoteCommaItem(text)); };
+  auto field = [](const QString& text) -> QByteArray {
+    return ',' + Encode(tables::QuoteCommaItem(text));
+  };
   if (type == "TK" || type == "CO") {
     out += state.receiptNo;
     for (const QString& text : items) out += field(text);

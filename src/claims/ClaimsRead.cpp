@@ -390,6 +390,7 @@ QList<FileRead> ReadFilesRead(const QString& listPath) {
 void AddFileRead(const QString& listPath, const FileRead& read) {
   tables::CreateEmptyFile(listPath, tables::FileMode::Normal);
   tables::TextAppender list(listPath);
+  list.EndOpenLine();
   QStringList items = {read.print,          read.name,    QString::number(read.start),
                        QString::number(read.end), read.pharmacy, read.month};
   items += read.entries;

@@ -236,6 +236,8 @@ TextAppender::TextAppender(const QString& path) : path_(path) {
     if (tail.size() != size - from) throw FileReadError(path);
     const qsizetype sub = tail.indexOf(kSub);
     if (sub >= 0 && !file_.resize(from + sub)) throw FileWriteError(path);
+    const qsizetype kept = sub >= 0 ? sub : tail.size();
+    openLine_ = kept > 0 ? tail[kept - 1] != '\n' : (sub >= 0 && from > 0);
   }
   if (!file_.seek(file_.size())) throw FileOpenError(path);
 }
@@ -261,6 +263,12 @@ void TextAppender::Flush() {
 void TextAppender::WriteRawLine(QByteArrayView bytes) {
   pending_.append(bytes.data(), bytes.size());
   EndLine();
+}
+
+void TextAppender::EndOpenLine() {
+  if (!openLine_) return;
+  pending_.append("\r\n", 2);
+  openLine_ = false;
 }
 
 void TextAppender::EndLine() {

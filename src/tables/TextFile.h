@@ -104,6 +104,9 @@ class TextAppender {
   TextAppender& operator=(const TextAppender&) = delete;
 
   void WriteRawLine(QByteArrayView bytes);  // bytes as they are, then CR LF
+  // Ends a last line left without its line end (a write cut short), so the next line is a
+  // line of its own.
+  void EndOpenLine();
   // A line made in place: the caller appends its bytes to Pending() (and nothing else) and
   // then calls EndLine(), which adds CR LF.
   QByteArray& Pending() { return pending_; }
@@ -116,6 +119,7 @@ class TextAppender {
   QString path_;
   QFile file_;
   QByteArray pending_;
+  bool openLine_ = false;  // the file's last line has no line end
 };
 
 // Writes bytes to path through a new temporary file put in its place (a failed write leaves the
