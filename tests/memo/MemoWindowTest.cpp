@@ -740,6 +740,13 @@ class UnreadableMemoTest : public MemoWindowTest {
     folder.Write(kMemo, bytes);
     dialogs.ClearRecord();
   }
+  // The bytes are kept as they were, privately, in one file, and the user was told where.
+  void ExpectKept(const QByteArray& bytes) {
+    EXPECT_EQ(KeptFiles(), QStringList{kKept});
+    EXPECT_EQ(folder.Read(kKept), bytes);
+    EXPECT_EQ(folder.Mode(kKept), 0600);
+    EXPECT_EQ(dialogs.Messages(), QStringList{KeptMessage(folder.PathOf(kKept))});
+  }
 };
 
 TEST_F(UnreadableMemoTest, OpeningAndClosingTheMemoKeepsTheFileAside) {
@@ -748,11 +755,8 @@ TEST_F(UnreadableMemoTest, OpeningAndClosingTheMemoKeepsTheFileAside) {
     SCOPED_TRACE(c.what);
     WriteMemo(c.bytes);
     Click(form1->Button15);
-    // Kept as it was, privately, before anything is written; the user is told where.
-    EXPECT_EQ(KeptFiles(), QStringList{kKept});
-    EXPECT_EQ(folder.Read(kKept), c.bytes);
-    EXPECT_EQ(folder.Mode(kKept), 0600);
-    EXPECT_EQ(dialogs.Messages(), QStringList{KeptMessage(folder.PathOf(kKept))});
+    // Kept before anything is written.
+    ExpectKept(c.bytes);
     EXPECT_EQ(BoxLines(), c.read);
     EXPECT_EQ(folder.Read(kMemo), c.bytes);
 
@@ -768,14 +772,16 @@ TEST_F(UnreadableMemoTest, OpeningAndClosingTheMemoKeepsTheFileAside) {
       EXPECT_TRUE(ui::rtf::Read(folder.Read(kMemo), saved));
     }
 
-    // Opened again: the file is kept once, whatever is said.
+    // Opened again: a memo still unreadable is told of again, kept once; a memo saved since
+    // is whole.
     dialogs.ClearRecord();
     Click(form1->Button15);
-    EXPECT_EQ(KeptFiles(), QStringList{kKept});
-    EXPECT_EQ(folder.Read(kKept), c.bytes);
-    EXPECT_EQ(dialogs.Messages(), c.read.isEmpty()
-                                      ? QStringList{KeptMessage(folder.PathOf(kKept))}
-                                      : QStringList());
+    if (c.read.isEmpty()) {
+      ExpectKept(c.bytes);
+    } else {
+      EXPECT_EQ(KeptFiles(), QStringList{kKept});
+      EXPECT_TRUE(dialogs.Messages().isEmpty());
+    }
     Click(form2->Button1);
   }
 }
@@ -787,10 +793,7 @@ TEST_F(UnreadableMemoTest, AddingAnEntryKeepsTheFileAsideFirst) {
     SCOPED_TRACE(c.what);
     WriteMemo(c.bytes);
     Click(form1->Button13);
-    EXPECT_EQ(KeptFiles(), QStringList{kKept});
-    EXPECT_EQ(folder.Read(kKept), c.bytes);
-    EXPECT_EQ(folder.Mode(kKept), 0600);
-    EXPECT_EQ(dialogs.Messages(), QStringList{KeptMessage(folder.PathOf(kKept))});
+    ExpectKept(c.bytes);
     // The entry follows what could be read.
     EXPECT_EQ(MemoFileLines(), c.read + kFirstDetail);
 

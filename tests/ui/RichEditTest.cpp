@@ -122,6 +122,16 @@ TEST(RichEdit, LoadReplacesTheContent) {
   EXPECT_EQ(box.textCursor().position(), 0);
 }
 
+// The message of the error loading the file gives; "no error" when there is none.
+QString LoadError(ui::RichEdit& box, const QString& path) {
+  try {
+    box.LoadFromFile(path);
+  } catch (const tables::AppError& error) {
+    return error.Message();
+  }
+  return u"no error"_s;
+}
+
 struct LoadCase {
   const char* what;
   QByteArray bytes;
@@ -175,13 +185,8 @@ TEST(RichEdit, AFileTooLargeIsRefusedUnread) {
   }
   ui::RichEdit box;
   box.AppendLines(u"kept"_s);
-  try {
-    box.LoadFromFile(path);
-    FAIL() << "no error";
-  } catch (const tables::AppError& error) {
-    EXPECT_EQ(error.Message(),
-              u"ファイル "_s + path + u" は大きすぎるため読み込めません（256 MB まで）。"_s);
-  }
+  EXPECT_EQ(LoadError(box, path),
+            u"ファイル "_s + path + u" は大きすぎるため読み込めません（256 MB まで）。"_s);
   EXPECT_EQ(box.PlainText(), u"kept\n"_s);
   EXPECT_EQ(QFileInfo(path).size(), ui::kMaxMemoFileBytes + 1);
 }
@@ -191,12 +196,7 @@ TEST(RichEdit, LoadingAMissingFileFails) {
   const QString path = folder.PathOf(u"メモ.rtf"_s);
   ui::RichEdit box;
   box.AppendLines(u"kept"_s);
-  try {
-    box.LoadFromFile(path);
-    FAIL() << "no error";
-  } catch (const tables::AppError& error) {
-    EXPECT_EQ(error.Message(), tables::FileOpenError(path).Message());
-  }
+  EXPECT_EQ(LoadError(box, path), tables::FileOpenError(path).Message());
   EXPECT_EQ(box.PlainText(), u"kept\n"_s);
 }
 
