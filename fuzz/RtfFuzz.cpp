@@ -1,6 +1,8 @@
 // The RTF reader: no crash, no hang on any bytes, and
 //  - what was read, written and read again gives the same text (as the writer writes it: see
 //    AsWritten), and writing it again gives the same RTF when nothing was dropped;
+//  - a file the reader says it read whole round-trips: saving what was read drops nothing, and
+//    reading the saved file gives the same text, read whole;
 //  - a plain-text memo (UTF-8 or code page 932) written as RTF and read back gives its text.
 #include <QGuiApplication>
 #include <QTextBlock>
@@ -43,13 +45,24 @@ QString AsWritten(const QTextDocument& document) {
   return text;
 }
 
-void CheckRoundTrip(const char* what, const QTextDocument& document) {
+// The raw text of a document as lines: the empty block after a final line break is no line.
+QString Lines(const QTextDocument& document) {
+  QString text = document.toRawText();
+  if (text.endsWith(QChar(QChar::ParagraphSeparator))) text.chop(1);
+  return text;
+}
+
+void CheckRoundTrip(const char* what, const QTextDocument& document, bool readWhole) {
   const QByteArray written = ui::rtf::Write(document);
   fuzz::Expect("written RTF is RTF", ui::rtf::IsRtf(written));
   QTextDocument again;
-  ui::rtf::Read(written, again);
+  // The program's own file is always read whole.
+  fuzz::Expect("written RTF is read whole", ui::rtf::Read(written, again));
   const QString expected = AsWritten(document);
   fuzz::ExpectEqual(what, again.toRawText(), expected);
+  // Read whole: saving drops nothing, so the saved file holds the very text that was read.
+  if (readWhole)
+    fuzz::ExpectEqual("a file read whole, saved and read", Lines(again), Lines(document));
   // A dropped character may leave a font change behind it, and a lone paragraph mark reads
   // back as nothing; otherwise the RTF is stable.
   const QString raw = document.toRawText();
@@ -62,11 +75,11 @@ void CheckRoundTrip(const char* what, const QTextDocument& document) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
   QTextDocument read;
-  ui::rtf::Read(bytes, read);
-  CheckRoundTrip("RTF read, written and read", read);
+  const bool whole = ui::rtf::Read(bytes, read);
+  CheckRoundTrip("RTF read, written and read", read, whole);
 
   QTextDocument plain;
   plain.setPlainText(ui::rtf::DecodePlainText(bytes));
-  CheckRoundTrip("plain text written and read", plain);
+  CheckRoundTrip("plain text written and read", plain, false);
   return 0;
 }

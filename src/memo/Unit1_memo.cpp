@@ -12,22 +12,15 @@
 
 namespace {
 
-// Replaces the box's content with the memo file's, or empties it when there is no file.
-void LoadMemo(ui::RichEdit* box, const QString& path) {
-  if (QFileInfo::exists(path))
-    box->LoadFromFile(path);
-  else
-    box->ClearAll();
-}
-
 // Appends an entry to the memo file, through a document that lives for this capture only (it
-// holds patient names). While the memo window is shown, its box gets the entry too, so that
-// closing the window keeps it.
+// holds patient names). A memo file that cannot be read whole is kept aside before it is
+// written. While the memo window is shown, its box gets the entry too, so that closing the
+// window keeps it.
 void AppendEntry(TForm1& form, const QStringList& lines) {
   const QString path = store::MemoFilePath(form.ProgramFolder);
   const QString text = lines.join(u'\n');
   QTextDocument memo;
-  if (QFileInfo::exists(path)) ui::LoadDocument(path, memo);
+  if (QFileInfo::exists(path) && !ui::LoadDocument(path, memo)) memo::KeepUnreadMemoAndTell(path);
   ui::SaveDocument(memo, text, path);
   if (form.Form2 && form.Form2->isVisible()) form.Form2->RichEdit1->AppendLines(text);
 }
@@ -91,9 +84,14 @@ void TForm1::Button20Click() {
 }
 
 void TForm1::Button15Click() {
-  Form2->Label1->setText(ProgramFolder);
-  LoadMemo(Form2->RichEdit1, Form2->MemoPath());
-  if (!Form2->isVisible()) PlaceBeside(Form2, this);
+  // Already shown: it comes to the front with what it holds, typed text included; nothing is
+  // loaded again.
+  if (!Form2->isVisible() || Form2->Label1->text() != ProgramFolder) {
+    Form2->Label1->setText(ProgramFolder);
+    Form2->LoadMemo();
+    if (!Form2->isVisible()) PlaceBeside(Form2, this);
+  }
+  Form2->setWindowState(Form2->windowState() & ~Qt::WindowMinimized);
   Form2->show();
   Form2->raise();
   Form2->activateWindow();

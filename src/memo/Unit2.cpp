@@ -17,6 +17,7 @@
 #include <cmath>
 #include <vector>
 
+#include "memo/MemoFile.h"
 #include "memo/PageRect.h"
 #include "store/TextHelpers.h"
 #include "tables/AppError.h"
@@ -42,6 +43,29 @@ QPrinter& TForm2::Printer() {
 }
 
 QString TForm2::MemoPath() const { return Label1->text() + QStringLiteral("メモ.rtf"); }
+
+void memo::KeepUnreadMemoAndTell(const QString& memoPath) {
+  const QString kept = KeepUnreadMemo(memoPath);
+  ui::Dialogs().ShowMessage(
+      QStringLiteral("メモのファイルに読み取れない部分があったため、元のファイルを次の名前で残し"
+                     "ました。\n%1\nメモは読み取れた内容から始まります。")
+          .arg(tables::DisplayPath(kept)));
+}
+
+void TForm2::LoadMemo() {
+  const QString path = MemoPath();
+  if (!QFileInfo::exists(path)) {
+    RichEdit1->ClearAll();
+    memoWhole_ = true;
+    return;
+  }
+  // Kept aside before the box takes what was read: if keeping fails, the box stays as it was.
+  std::unique_ptr<QTextDocument> read = RichEdit1->NewDocument();
+  const bool whole = ui::LoadDocument(path, *read);
+  if (!whole) memo::KeepUnreadMemoAndTell(path);
+  RichEdit1->ShowDocument(std::move(read));
+  memoWhole_ = whole;
+}
 
 void TForm2::WireEvents() {
   ui::Connect(this, Button1, &QPushButton::clicked, &TForm2::Button1Click);
@@ -87,6 +111,7 @@ void TForm2::FormShow() {
   if (QFileInfo::exists(path)) return;
   RichEdit1->ClearAll();
   RichEdit1->SaveToFile(path);
+  memoWhole_ = true;
 }
 
 void TForm2::StoreMemo() {
@@ -94,6 +119,9 @@ void TForm2::StoreMemo() {
   const QString path = MemoPath();
   if (!RichEdit1->PlainText().isEmpty()) {
     RichEdit1->SaveToFile(path);
+    memoWhole_ = true;
+  } else if (!memoWhole_) {
+    // A memo file not read whole is never removed: the empty box leaves it as it is.
   } else if (QFileInfo::exists(path) && !QFile::remove(path)) {
     throw tables::AppError(
         QStringLiteral("ファイル %1 を削除できません。").arg(tables::DisplayPath(path)));
@@ -130,7 +158,13 @@ void TForm2::Button4Click() {
       QDir(exportFolder_)
           .filePath(QStringLiteral("レセチェックメモ_") + FileStamp() + QStringLiteral(".rtf"));
   if (!SaveDialog1.Execute()) return;
-  // Exactly the name chosen: no extension is added.
+  // Exactly the name chosen: no extension is added. A file already there is replaced only when
+  // the user says so.
+  if (QFileInfo::exists(SaveDialog1.FileName) &&
+      !ui::Dialogs().Confirm(QStringLiteral("ファイル %1 は既にあります。置き換えますか？")
+                                 .arg(tables::DisplayPath(SaveDialog1.FileName)),
+                             ui::DefaultAnswer::No))
+    return;
   RichEdit1->SaveToFile(SaveDialog1.FileName);
   exportFolder_ = QFileInfo(SaveDialog1.FileName).absolutePath();
   ui::Dialogs().ShowMessage(

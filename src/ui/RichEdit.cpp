@@ -26,16 +26,26 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-void LoadDocument(const QString& path, QTextDocument& document) {
+bool LoadDocument(const QString& path, QTextDocument& document) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw tables::FileOpenError(path);
+  // Refused by its size before a byte is read.
+  if (file.size() > kMaxMemoFileBytes)
+    throw tables::AppError(
+        QStringLiteral("ファイル %1 は大きすぎるため読み込めません（%2 MB まで）。")
+            .arg(tables::DisplayPath(path))
+            .arg(kMaxMemoFileBytes / (1024 * 1024)));
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) throw tables::FileReadError(path);
   file.close();
 
+  bool whole = true;
   if (rtf::IsRtf(bytes)) {
-    rtf::Read(bytes, document);
+    whole = rtf::Read(bytes, document);
   } else {
+    // Not RTF: shown as text, but saving it would write it as RTF, so it is not read whole
+    // unless there is nothing in it.
+    whole = bytes.isEmpty();
     QString text = rtf::DecodePlainText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
@@ -44,6 +54,7 @@ void LoadDocument(const QString& path, QTextDocument& document) {
   }
   document.clearUndoRedoStacks();
   document.setModified(false);
+  return whole;
 }
 
 void SaveDocument(const QTextDocument& document, const QString& path, tables::FileMode mode) {
@@ -71,14 +82,27 @@ void AppendLines(QTextDocument& document, const QString& text) {
   cursor.endEditBlock();
 }
 
-void RichEdit::LoadFromFile(const QString& path) {
-  // Into a fresh document: the box lays a new document out a part at a time while the user
-  // goes on, where refilling the shown one would lay a long memo out in one go.
+bool RichEdit::LoadFromFile(const QString& path) {
+  std::unique_ptr<QTextDocument> fresh = NewDocument();
+  const bool whole = LoadDocument(path, *fresh);
+  ShowDocument(std::move(fresh));
+  return whole;
+}
+
+std::unique_ptr<QTextDocument> RichEdit::NewDocument() const {
   auto fresh = std::make_unique<QTextDocument>();
   fresh->setDefaultFont(document()->defaultFont());
-  LoadDocument(path, *fresh);
+  return fresh;
+}
+
+void RichEdit::ShowDocument(std::unique_ptr<QTextDocument> fresh) {
+  // A fresh document: the box lays a new document out a part at a time while the user goes
+  // on, where refilling the shown one would lay a long memo out in one go.
+  QTextDocument* old = document();
   fresh->setParent(this);
   setDocument(fresh.release());
+  // The box deletes a document it made itself, not one of its own children: that is ours.
+  if (old->parent() == this) delete old;
   moveCursor(QTextCursor::Start);
   setCurrentCharFormat(QTextCharFormat());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTextEdit>
+#include <memory>
 
 #include "tables/TextFile.h"
 
@@ -10,10 +11,18 @@ namespace ui {
 
 // The memo's file form on a document, for the box below and for the memo capture, which
 // works on a document of its own.
+// The largest memo file read. A memo shown in the box takes about 8 times its file's size in
+// memory (a memo of 50 MB, about 400 MB): 256 MB keeps it within the 2 to 3 GB an office
+// computer can give, and is years of entries (about 100 bytes a patient line). A larger file
+// is refused by its size, before a byte of it is read.
+inline constexpr qint64 kMaxMemoFileBytes = 256LL * 1024 * 1024;
+
 // Replaces the document's content with the file's: RTF when it begins with "{\rtf", plain
-// text otherwise; a zero-byte file gives an empty document. Throws FileOpenError /
-// FileReadError.
-void LoadDocument(const QString& path, QTextDocument& document);
+// text otherwise; a zero-byte file gives an empty document. Returns true when the file was
+// read whole (rtf::Read); a file that is not RTF is read whole only when it is empty.
+// Throws FileOpenError / FileReadError, and AppError for a file larger than
+// kMaxMemoFileBytes, which is not read.
+bool LoadDocument(const QString& path, QTextDocument& document);
 // Writes the document as RTF, replacing the file through a temporary file. Throws
 // FileWriteError.
 void SaveDocument(const QTextDocument& document, const QString& path,
@@ -34,9 +43,12 @@ class RichEdit : public QTextEdit {
  public:
   explicit RichEdit(QWidget* parent = nullptr);
 
-  // Replaces the content with the file's: RTF when it begins with "{\rtf", plain text
-  // otherwise; a zero-byte file gives an empty box. Throws FileOpenError / FileReadError.
-  void LoadFromFile(const QString& path);
+  // Replaces the content with the file's as LoadDocument does; true when read whole.
+  bool LoadFromFile(const QString& path);
+  // An empty document in the box's font, to be filled and then shown with ShowDocument.
+  std::unique_ptr<QTextDocument> NewDocument() const;
+  // Shows the document in place of the content, which it deletes; the caret at the start.
+  void ShowDocument(std::unique_ptr<QTextDocument> document);
   // Writes the content as RTF, replacing the file through a temporary file.
   // Throws FileWriteError.
   void SaveToFile(const QString& path, tables::FileMode mode = tables::FileMode::Private);

@@ -39,7 +39,9 @@ constexpr int kMaxUnicodeSkip = 16;
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-enum class Dest { Text, Skip, FontTable, ColourTable };
+// Skip: a destination of formats or metadata; SkipContent: content the memo cannot hold, or a
+// {\* ...} destination not known (see the rule above).
+enum class Dest { Text, Skip, SkipContent, FontTable, ColourTable };
 enum class RunType { Loch, Hich, Dbch };
 
 // Character properties as a group holds them; \plain resets them.
@@ -65,7 +67,8 @@ struct Props {
 struct State {
   Dest dest = Dest::Text;
   Props props;
-  int unicodeSkip = 1;  // \ucN: fallback characters after each \uN
+  int unicodeSkip = 1;        // \ucN: fallback characters after each \uN
+  bool awaitingName = false;  // after \*: the next control word names the destination
 };
 
 // What a piece of text looks like in the document.
@@ -123,83 +126,123 @@ bool IsLeadByte(int codePage, uchar b) {
   }
 }
 
-// Destinations whose content is not part of the text.
-bool IsSkippedDestination(std::string_view w) {
-  static const std::string_view kSkipped[] = {"annotation",
-                                              "atnauthor",
-                                              "atnid",
-                                              "author",
-                                              "bkmkend",
-                                              "bkmkstart",
-                                              "buptim",
-                                              "colorschememapping",
-                                              "comment",
-                                              "creatim",
-                                              "datastore",
-                                              "do",
-                                              "doccomm",
-                                              "docvar",
-                                              "falt",
-                                              "fchars",
-                                              "filetbl",
-                                              "fldinst",
-                                              "footer",
-                                              "footerf",
-                                              "footerl",
-                                              "footerr",
-                                              "footnote",
-                                              "ftncn",
-                                              "ftnsep",
-                                              "ftnsepc",
-                                              "aftncn",
-                                              "aftnsep",
-                                              "aftnsepc",
-                                              "generator",
-                                              "header",
-                                              "headerf",
-                                              "headerl",
-                                              "headerr",
-                                              "info",
-                                              "keywords",
-                                              "latentstyles",
-                                              "lchars",
-                                              "listoverridetable",
-                                              "listtable",
-                                              "listtext",
-                                              "mmathPr",
-                                              "nonshppict",
-                                              "object",
-                                              "operator",
-                                              "panose",
-                                              "pgdsctbl",
-                                              "pict",
-                                              "pn",
-                                              "pntext",
-                                              "pntxta",
-                                              "pntxtb",
-                                              "printim",
-                                              "private",
-                                              "revtbl",
-                                              "revtim",
-                                              "rsidtbl",
-                                              "rxe",
-                                              "shp",
-                                              "shpinst",
-                                              "shppict",
-                                              "sp",
-                                              "stylesheet",
-                                              "subject",
-                                              "tc",
-                                              "template",
-                                              "themedata",
-                                              "title",
-                                              "txe",
-                                              "userprops",
-                                              "xe",
-                                              "xmlnstbl",
-                                              "wgrffmtfilter"};
-  return std::find(std::begin(kSkipped), std::end(kSkipped), w) != std::end(kSkipped);
+// What counts as read whole. The memo keeps a file's text and the looks of its characters, and
+// saving writes nothing else; a file is read whole when saving what was read keeps every
+// character the file shows. Decided per construct:
+//  - Destinations of formats, tables and metadata (font, colour and style tables, document
+//    information, list definitions and numbers, bookmarks, field instructions, index and
+//    contents entries, \*\generator and the like, below) hold no character the file shows:
+//    skipped by design, whatever they hold, no loss.
+//  - Destinations of content the memo cannot hold (pictures, objects, shapes, footnotes,
+//    comments, headers and footers, below) and {\* ...} destinations this reader does not
+//    know: skipped, and a loss as soon as they hold a character or data (white space and
+//    control words alone are nothing: an empty header loses nothing).
+//  - Hidden text (\v), an object's mark (\u65532), \bin data anywhere but in a destination of
+//    formats or metadata, a broken \'h escape, a \uN that names no character, and bytes the
+//    code page does not decode: a loss.
+//  - The end: a group still open when the file ends (a file cut short, a \bin longer than its
+//    data), or anything but white space after the document's closing brace: a loss.
+// Formats the memo does not keep (fonts, paragraph layout, table borders) lose no text.
+
+// Destinations of formats, tables and metadata.
+bool IsIgnorableDestination(std::string_view w) {
+  static const std::string_view kIgnorable[] = {"aftncn",
+                                                "aftnsep",
+                                                "aftnsepc",
+                                                "atnauthor",
+                                                "atnid",
+                                                "atrfend",
+                                                "atrfstart",
+                                                "author",
+                                                "background",
+                                                "bkmkend",
+                                                "bkmkstart",
+                                                "buptim",
+                                                "colorschememapping",
+                                                "comment",
+                                                "creatim",
+                                                "datastore",
+                                                "defchp",
+                                                "defpap",
+                                                "doccomm",
+                                                "docvar",
+                                                "falt",
+                                                "fchars",
+                                                "ffname",
+                                                "filetbl",
+                                                "fldinst",
+                                                "fldtype",
+                                                "fontemb",
+                                                "fontfile",
+                                                "formfield",
+                                                "ftncn",
+                                                "ftnsep",
+                                                "ftnsepc",
+                                                "generator",
+                                                "htmltag",
+                                                "info",
+                                                "keywords",
+                                                "latentstyles",
+                                                "lchars",
+                                                "listoverridetable",
+                                                "listpicture",
+                                                "listtable",
+                                                "listtext",
+                                                "mhtmltag",
+                                                "mmathPr",
+                                                "nesttableprops",
+                                                "oldcprops",
+                                                "oldpprops",
+                                                "oldsprops",
+                                                "oldtprops",
+                                                "operator",
+                                                "panose",
+                                                "password",
+                                                "passwordhash",
+                                                "pgdsctbl",
+                                                "pgptbl",
+                                                "pn",
+                                                "pnseclvl",
+                                                "pntext",
+                                                "pntxta",
+                                                "pntxtb",
+                                                "printim",
+                                                "private",
+                                                "protusertbl",
+                                                "revtbl",
+                                                "revtim",
+                                                "rsidtbl",
+                                                "rxe",
+                                                "stylesheet",
+                                                "subject",
+                                                "tc",
+                                                "template",
+                                                "themedata",
+                                                "title",
+                                                "txe",
+                                                "ud",
+                                                "userprops",
+                                                "wgrffmtfilter",
+                                                "xe",
+                                                "xmlattrname",
+                                                "xmlattrvalue",
+                                                "xmlclose",
+                                                "xmlnstbl",
+                                                "xmlopen"};
+  return std::find(std::begin(kIgnorable), std::end(kIgnorable), w) != std::end(kIgnorable);
 }
+
+// Destinations of content the memo cannot hold.
+bool IsContentDestination(std::string_view w) {
+  static const std::string_view kContent[] = {
+      "annotation", "do",     "dptxbxtext", "footer",  "footerf", "footerl",    "footerr",
+      "footnote",   "header", "headerf",    "headerl", "headerr", "nonshppict", "object",
+      "pict",       "shp",    "shpgrp",     "shpinst", "shppict", "shptxt",     "sp"};
+  return std::find(std::begin(kContent), std::end(kContent), w) != std::end(kContent);
+}
+
+// White space between the parts of an RTF file; NUL too, which some writers leave at the end.
+bool IsSpace(uchar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0; }
 
 bool IsUnderlineWord(std::string_view w) {
   static const std::string_view kUnderline[] = {
@@ -236,11 +279,13 @@ class Reader {
     stack_.emplace_back();  // outside the document's group
   }
 
-  void Run() {
+  // True when the file was read whole.
+  bool Run() {
     cursor_.beginEditBlock();
     while (pos_ < size_ && !done_) {
       const uchar c = data_[pos_];
-      if (Top().dest == Dest::Skip && c != '{' && c != '}' && c != '\\') {
+      if (Skipping() && c != '{' && c != '}' && c != '\\') {
+        if (Top().dest == Dest::SkipContent && !IsSpace(c)) Lose();
         ++pos_;
         continue;
       }
@@ -277,15 +322,29 @@ class Reader {
     // as that mark alone: such a document is empty, not one empty line.
     QTextDocument& document = *cursor_.document();
     if (document.blockCount() == 2 && document.characterCount() == 2) document.clear();
+    // A group still open: the file is cut short. After the closing brace: white space only.
+    if (!done_) Lose();
+    for (; pos_ < size_ && whole_; ++pos_)
+      if (!IsSpace(data_[pos_])) Lose();
+    return whole_;
   }
 
  private:
   State& Top() { return stack_.back(); }
   bool AwaitingTrail() const { return pendingLead_ && Top().dest == Dest::Text; }
   const State& Top() const { return stack_.back(); }
+  bool Skipping() const { return Top().dest == Dest::Skip || Top().dest == Dest::SkipContent; }
+  // Something of the file's text is not in the document.
+  void Lose() { whole_ = false; }
+  // A character that is not taken where text goes: hidden text, or content the memo cannot
+  // hold. In a destination of formats or metadata it loses nothing.
+  void LoseText() {
+    if (Top().dest == Dest::Text || Top().dest == Dest::SkipContent) Lose();
+  }
 
   void OpenGroup() {
     unicodeSkipLeft_ = 0;
+    Top().awaitingName = false;
     if (stack_.size() >= kMaxDepth) {
       ++overflow_;
       return;
@@ -323,6 +382,7 @@ class Reader {
         // Exactly two hex digits; a broken escape is dropped.
         const int high = pos_ < size_ ? HexValue(data_[pos_]) : -1;
         const int low = pos_ + 1 < size_ ? HexValue(data_[pos_ + 1]) : -1;
+        if (high < 0 || low < 0) LoseText();
         if (high < 0) break;
         ++pos_;
         if (low < 0) break;
@@ -345,8 +405,17 @@ class Reader {
         TextChar(0x2011);
         break;
       case '*':
-        // {\* ...}: a destination this reader may not know; its content is not text.
-        if (stack_.size() > 2 && overflow_ == 0) Top().dest = Dest::Skip;
+        // {\* ...}: a destination this reader may not know; its content is not text. Its name,
+        // the next word, tells whether skipping it loses anything.
+        if (stack_.size() > 2 && overflow_ == 0) {
+          State& s = Top();
+          if (s.dest == Dest::Text) {
+            s.dest = Dest::SkipContent;
+            s.awaitingName = true;
+          } else if (s.dest == Dest::FontTable || s.dest == Dest::ColourTable) {
+            s.dest = Dest::Skip;
+          }
+        }
         break;
       case '\r':
       case '\n':
@@ -387,13 +456,25 @@ class Reader {
   }
 
   void Word(std::string_view w, bool hasParam, int n) {
+    State& s = Top();
+    if (s.awaitingName) {
+      s.awaitingName = false;
+      if (IsIgnorableDestination(w)) s.dest = Dest::Skip;
+    }
     if (w == "bin") {
-      // Binary data: skipped whole, whatever its bytes.
-      if (hasParam && n > 0) pos_ += std::min<qint64>(n, size_ - pos_);
+      // Binary data: skipped whole, whatever its bytes. Data cut short is a loss, and so is
+      // data that is not inside a destination of formats or metadata.
+      if (hasParam && n > 0) {
+        if (n > size_ - pos_ || s.dest == Dest::Text || s.dest == Dest::SkipContent) Lose();
+        pos_ += std::min<qint64>(n, size_ - pos_);
+      }
       return;
     }
-    State& s = Top();
     if (s.dest == Dest::Skip) return;
+    if (s.dest == Dest::SkipContent) {
+      if ((w == "u" && hasParam) || SymbolWordChar(w)) Lose();
+      return;
+    }
     unicodeSkipLeft_ = 0;  // a control word ends the fallback of a \uN
     const bool on = !hasParam || n != 0;
     Props& p = s.props;
@@ -406,8 +487,8 @@ class Reader {
         fonts_[fontEntry_].charset = n;
       } else if (w == "cpg") {
         fonts_[fontEntry_].codePage = n;
-      } else if (IsSkippedDestination(w) && stack_.size() > 2) {
-        s.dest = Dest::Skip;
+      } else if ((IsIgnorableDestination(w) || IsContentDestination(w)) && stack_.size() > 2) {
+        s.dest = Dest::Skip;  // part of the font table
       }
       return;
     }
@@ -490,14 +571,19 @@ class Reader {
       baseCodePage_ = 850;
     } else if (w == "deff") {
       defaultFont_ = n;
-    } else if (IsSkippedDestination(w)) {
+    } else if (IsIgnorableDestination(w)) {
       if (stack_.size() > 2 && overflow_ == 0) s.dest = Dest::Skip;
+    } else if (IsContentDestination(w)) {
+      if (stack_.size() > 2 && overflow_ == 0) s.dest = Dest::SkipContent;
     }
   }
 
   void Unicode(int n) {
     if (n < 0) n += 65536;
-    if (n > 0 && n <= 0xFFFF) TextChar(static_cast<char16_t>(n));
+    if (n > 0 && n <= 0xFFFF)
+      TextChar(static_cast<char16_t>(n));
+    else
+      LoseText();
     unicodeSkipLeft_ = Top().unicodeSkip;
   }
 
@@ -545,7 +631,10 @@ class Reader {
       }
       return;
     }
-    if (s.dest != Dest::Text || s.props.hidden) return;
+    if (s.dest != Dest::Text || s.props.hidden) {
+      if (b > 0x20) LoseText();
+      return;
+    }
     if (b < 0x20) {
       if (b == '\t') TextChar(u'\t');
       return;
@@ -569,12 +658,20 @@ class Reader {
 
   void TextChar(char16_t c) {
     State& s = Top();
-    if (s.dest != Dest::Text || s.props.hidden) return;
+    if (s.dest != Dest::Text || s.props.hidden) {
+      if (c > 0x20) LoseText();
+      return;
+    }
     if (c == 0x2029) {
       Paragraph();
       return;
     }
-    if ((c < 0x20 && c != u'\t') || c == 0xFDD0 || c == 0xFDD1) return;
+    if ((c < 0x20 && c != u'\t') || c == 0x7F || c == 0xFDD0 || c == 0xFDD1) return;
+    // The mark of an object in a document: the memo keeps no objects.
+    if (c == QChar::ObjectReplacementCharacter) {
+      Lose();
+      return;
+    }
     FlushBytes();
     const Look look = CurrentLook();
     if (!(look == pendingLook_)) {
@@ -596,9 +693,14 @@ class Reader {
     const qsizetype start = text_.size();
     Decode(bytesCodePage_, bytes_, text_);
     bytes_.clear();
+    // Bytes the code page does not decode (a lead byte without its trail byte, too).
+    if (std::find(text_.cbegin() + start, text_.cend(), QChar::ReplacementCharacter) !=
+        text_.cend())
+      Lose();
     // Bytes that name control characters (\'0d and the like) are not text.
-    const auto end = std::remove_if(text_.begin() + start, text_.end(),
-                                    [](QChar ch) { return ch.unicode() < 0x20 && ch != u'\t'; });
+    const auto end = std::remove_if(text_.begin() + start, text_.end(), [](QChar ch) {
+      return (ch.unicode() < 0x20 && ch != u'\t') || ch.unicode() == 0x7F;
+    });
     text_.truncate(end - text_.begin());
   }
 
@@ -648,6 +750,7 @@ class Reader {
   qsizetype size_;
   qsizetype pos_ = 0;
   bool done_ = false;
+  bool whole_ = true;
   QTextCursor cursor_;
   std::vector<State> stack_;
   qsizetype overflow_ = 0;
@@ -755,7 +858,10 @@ class Writer {
         const QTextCharFormat format = it.fragment().charFormat();
         if (!HasColour(format)) continue;
         const QRgb rgb = format.foreground().color().rgb() | 0xFF000000u;
-        if (!colours_.contains(rgb)) colours_.append(rgb);
+        if (!colourIndex_.contains(rgb)) {
+          colours_.append(rgb);
+          colourIndex_.insert(rgb, int(colours_.size()));
+        }
       }
     }
   }
@@ -804,7 +910,7 @@ class Writer {
     look.underline = format.fontUnderline();
     look.strike = format.fontStrikeOut();
     if (HasColour(format))
-      look.colour = colours_.indexOf(format.foreground().color().rgb() | 0xFF000000u) + 1;
+      look.colour = colourIndex_.value(format.foreground().color().rgb() | 0xFF000000u);
     look.halfPoints = HalfPointsOf(format);
     look.font = kJapaneseFont;
     return look;
@@ -890,7 +996,8 @@ class Writer {
   }
 
   const QTextDocument& document_;
-  QList<QRgb> colours_;
+  QList<QRgb> colours_;           // the colour table, in order of first use
+  QHash<QRgb, int> colourIndex_;  // a colour's number in the table (from 1)
   QByteArray out_;
   WriteLook look_;
   bool needDelimiter_ = false;
@@ -932,9 +1039,9 @@ bool IsValidUtf8(QByteArrayView bytes) {
 
 bool IsRtf(const QByteArray& bytes) { return bytes.startsWith("{\\rtf"); }
 
-void Read(const QByteArray& bytes, QTextDocument& document) {
+bool Read(const QByteArray& bytes, QTextDocument& document) {
   document.clear();
-  Reader(bytes, document).Run();
+  return Reader(bytes, document).Run();
 }
 
 QByteArray Write(const QTextDocument& document) { return Writer(document).Run(); }

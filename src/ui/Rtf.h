@@ -17,7 +17,13 @@ bool IsRtf(const QByteArray& bytes);
 // underline, strike-out, colour, size). Fonts are not kept: the text shows in the box's font.
 // Text in the box's own size (\fs20) gets no size of its own. Never throws; damaged RTF gives
 // what could be read, and nothing after the document's closing brace is read.
-void Read(const QByteArray& bytes, QTextDocument& document);
+// Returns true when the file was read whole: saving the document keeps every character the
+// file shows. False when anything was skipped with loss: a picture, object, footnote, header or
+// other content the memo cannot hold, an unknown {\* } destination holding text, hidden text,
+// bytes that do not decode, a group still open at the end (a file or \bin cut short), or
+// anything after the closing brace. Tables of fonts, colours and styles, document information
+// and the like are skipped by design and lose nothing (the rule in full: Rtf.cpp).
+bool Read(const QByteArray& bytes, QTextDocument& document);
 
 // The document as RTF. Each line ends in \par, the last one too; the empty last block of a
 // document whose text ends with a line break writes nothing. ASCII is written in the box's font

@@ -273,6 +273,7 @@ TEST_F(WriteFailureTest, MemoFileAndExport) {
   folder.Write(QStringLiteral("out/export.rtf"), earlier);
   dialogs.ClearRecord();
   dialogs.ChooseFile(folder.PathOf(QStringLiteral("out/export.rtf")));
+  dialogs.AnswerYes();  // replace the earlier export
   {
     const WriteLimit limit(64);
     form2->Button4->click();
@@ -280,6 +281,7 @@ TEST_F(WriteFailureTest, MemoFileAndExport) {
   EXPECT_EQ(dialogs.Errors(), QStringList{WriteError(QStringLiteral("out/export.rtf"))});
   EXPECT_EQ(folder.Read(QStringLiteral("out/export.rtf")), earlier);
   dialogs.ChooseFile(folder.PathOf(QStringLiteral("out/export.rtf")));
+  dialogs.AnswerYes();
   form2->Button4->click();
   EXPECT_EQ(dialogs.LastMessage(),
             QStringLiteral("ファイル(RTF形式)を出力しました。Wordなどで開くことができます。\n") +

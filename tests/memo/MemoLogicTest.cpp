@@ -1,10 +1,14 @@
-// Memo entry lines and the printed page's text rectangle.
+// Memo entry lines, the printed page's text rectangle, and a memo file kept aside.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QStringList>
 
 #include "memo/MemoEntry.h"
+#include "memo/MemoFile.h"
 #include "memo/PageRect.h"
+#include "store/TextHelpers.h"
+#include "support/TempFolder.h"
 #include "support/Texts.h"
 
 using namespace Qt::StringLiterals;
@@ -188,6 +192,40 @@ TEST(PageRect, FromDeviceMetrics) {
     EXPECT_EQ(r.right, c.rect.right);
     EXPECT_EQ(r.bottom, c.rect.bottom);
   }
+}
+
+// A memo file kept aside: once for each content, under the stamp of the program's clock.
+TEST(KeepUnreadMemo, KeepsEachContentOnceBesideTheMemo) {
+  store::SetClock([] { return QDateTime(QDate(2024, 11, 1), QTime(9, 5, 7)); });
+  testing_support::TempProgramFolder folder;
+  const QString memo = folder.PathOf(u"メモ.rtf"_s);
+  const QString first = folder.PathOf(u"メモ_読めなかった_20241101_090507.rtf"_s);
+  const QString second = folder.PathOf(u"メモ_読めなかった_20241101_090507_2.rtf"_s);
+  const QString third = folder.PathOf(u"メモ_読めなかった_20241101_090507_3.rtf"_s);
+  EXPECT_EQ(memo::UnreadMemoName(u"20241101_090507"_s), u"メモ_読めなかった_20241101_090507.rtf"_s);
+
+  folder.Write(u"メモ.rtf"_s, "{\\rtf1 one");
+  EXPECT_EQ(memo::KeepUnreadMemo(memo), first);
+  EXPECT_EQ(folder.Read(u"メモ_読めなかった_20241101_090507.rtf"_s), "{\\rtf1 one");
+  EXPECT_EQ(folder.Mode(u"メモ_読めなかった_20241101_090507.rtf"_s), 0600);
+  // The same bytes again: the copy there is the copy.
+  EXPECT_EQ(memo::KeepUnreadMemo(memo), first);
+  // Other bytes of the same size, in the same second: a name of its own.
+  folder.Write(u"メモ.rtf"_s, "{\\rtf1 two");
+  EXPECT_EQ(memo::KeepUnreadMemo(memo), second);
+  EXPECT_EQ(folder.Read(u"メモ_読めなかった_20241101_090507_2.rtf"_s), "{\\rtf1 two");
+  folder.Write(u"メモ.rtf"_s, "{\\rtf1 three, longer");
+  EXPECT_EQ(memo::KeepUnreadMemo(memo), third);
+  folder.Write(u"メモ.rtf"_s, "{\\rtf1 one");
+  EXPECT_EQ(memo::KeepUnreadMemo(memo), first);
+  EXPECT_EQ(folder.Read(u"メモ.rtf"_s), "{\\rtf1 one");  // the memo itself untouched
+  EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files).size(), 4);
+
+  // A later time, new bytes: the new stamp.
+  store::SetClock([] { return QDateTime(QDate(2024, 11, 2), QTime(18, 0, 0)); });
+  folder.Write(u"メモ.rtf"_s, "");
+  EXPECT_EQ(memo::KeepUnreadMemo(memo), folder.PathOf(u"メモ_読めなかった_20241102_180000.rtf"_s));
+  store::SetClock({});
 }
 
 TEST(PageRect, HalvesRoundToEven) {

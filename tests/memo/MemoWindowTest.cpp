@@ -30,8 +30,10 @@
 #include "support/WindowFixture.h"
 #include "support/WriteLimit.h"
 #include "tables/AppError.h"
+#include "ui/Rtf.h"
 
 using namespace Qt::StringLiterals;
+using testing_support::ReadData;
 using testing_support::Sjis;
 
 namespace {
@@ -77,6 +79,13 @@ const QString kAdditions =
 
 QDateTime At(int hour, int minute, int second) {
   return QDateTime(QDate(2024, 11, 1), QTime(hour, minute, second));
+}
+
+// A memo file as the program writes it, holding the text.
+QByteArray MemoRtf(const QString& text) {
+  QTextDocument document;
+  document.setPlainText(QString(text).replace(u"\r\n"_s, u"\n"_s));
+  return ui::rtf::Write(document);
 }
 
 class MemoWindowTest : public testing_support::WindowTest {
@@ -389,32 +398,51 @@ TEST_F(MemoWindowTest, AWindowShownWithoutTheProgramFolderWritesNoFile) {
   EXPECT_TRUE(QDir(folder.PathOf(u"cwd"_s)).isEmpty());
 }
 
-TEST_F(MemoWindowTest, ShowingTheMemoAgainReplacesTheBoxWithTheFile) {
+TEST_F(MemoWindowTest, ShowingTheMemoAgainBringsItForwardWithWhatIsTyped) {
   StartProgram();
   folder.Write(kMemo, "{\\rtf1 saved\\par}");
   Click(form1->Button15);
   Type(u"typed, not saved"_s);
+  const QTextDocument* shown = form2->RichEdit1->document();
   folder.Write(kMemo, "{\\rtf1 saved\\par written meanwhile\\par}");
+  form1->activateWindow();
   Click(form1->Button15);
+  // Nothing is loaded again: the box keeps what is typed, the file is as it was.
   EXPECT_TRUE(form2->isVisible());
-  EXPECT_EQ(BoxLines(), (QStringList{u"saved"_s, u"written meanwhile"_s}));
+  EXPECT_EQ(form2->RichEdit1->document(), shown);
+  EXPECT_EQ(BoxLines(), (QStringList{u"saved"_s, u"typed, not saved"_s}));
+  EXPECT_EQ(folder.Read(kMemo), QByteArray("{\\rtf1 saved\\par written meanwhile\\par}"));
+  EXPECT_TRUE(testing_support::WaitUntil([&] { return form2->isActiveWindow(); }, 2000));
+  // Closing saves what is typed.
+  Click(form2->Button1);
+  EXPECT_EQ(MemoFileLines(), (QStringList{u"saved"_s, u"typed, not saved"_s}));
+
+  // Minimized, it comes back the same way.
+  Click(form1->Button15);
+  Type(u"！"_s);
+  form2->showMinimized();
+  Click(form1->Button15);
+  EXPECT_FALSE(form2->isMinimized());
+  EXPECT_EQ(BoxLines(), (QStringList{u"saved"_s, u"typed, not saved"_s, u"！"_s}));
 }
 
-TEST_F(MemoWindowTest, ALongMemoShownAgainIsLaidOutWhileTheUserGoesOn) {
+TEST_F(MemoWindowTest, ALongMemoShownIsLaidOutWhileTheUserGoesOn) {
   StartProgram();
   QString text;
   for (int i = 0; i < 42000; ++i) text += u"山田　花子 (S45.01.23) 行 %1\r\n"_s.arg(i);
-  folder.Write(kMemo, text.toUtf8());
-  Click(form1->Button15);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form2.get()));
-  // Shown again while open: the click returns before the end of the memo is laid out, and the
-  // layout goes on in the background until the whole memo is.
+  folder.Write(kMemo, MemoRtf(text));
+  // The click returns before the end of the memo is laid out, and the layout goes on in the
+  // background until the whole memo is.
   Click(form1->Button15);
   QTextDocument* document = form2->RichEdit1->document();
   EXPECT_EQ(document->blockCount(), 42001);
   EXPECT_EQ(document->lastBlock().previous().layout()->lineCount(), 0);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form2.get()));
   EXPECT_TRUE(testing_support::WaitUntil(
       [&] { return document->lastBlock().previous().layout()->lineCount() > 0; }, 60000));
+  // Shown again: the same document, laid out already.
+  Click(form1->Button15);
+  EXPECT_EQ(form2->RichEdit1->document(), document);
   EXPECT_EQ(BoxLines().size(), 42000);
 }
 
@@ -466,7 +494,7 @@ TEST_F(MemoWindowTest, ExportProposesTheStampedNameAndSavesUnderTheNameChosen) {
   const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
   qputenv("XDG_CONFIG_HOME", folder.PathOf(u"config"_s).toUtf8());
   StartProgram();
-  folder.Write(kMemo, Sjis(u"書き出すメモ"_s));
+  folder.Write(kMemo, MemoRtf(u"書き出すメモ"_s));
   Click(form1->Button15);
 
   // Cancelled: nothing written, nothing said. The dialog opens in the documents folder.
@@ -477,12 +505,12 @@ TEST_F(MemoWindowTest, ExportProposesTheStampedNameAndSavesUnderTheNameChosen) {
   EXPECT_EQ(dialogs.Shown()[0].text, u"RTFファイル|*.rtf"_s);
   EXPECT_EQ(dialogs.Shown()[0].fileName, documents + u"/レセチェックメモ_20120601_090503.rtf"_s);
 
-  // A name typed without an extension is used as it is; an existing file is replaced.
+  // A name typed without an extension is used as it is.
   const QString target = folder.PathOf(u"出力/チェック結果"_s);
   ASSERT_TRUE(QDir().mkpath(folder.PathOf(u"出力"_s)));
-  folder.Write(u"出力/チェック結果"_s, "old");
   dialogs.ChooseFile(target);
   Click(form2->Button4);
+  EXPECT_TRUE(dialogs.Questions().isEmpty());
   EXPECT_EQ(QDir(folder.PathOf(u"出力"_s)).entryList(QDir::Files), QStringList{u"チェック結果"_s});
   ui::RichEdit exported;
   exported.LoadFromFile(target);
@@ -500,6 +528,39 @@ TEST_F(MemoWindowTest, ExportProposesTheStampedNameAndSavesUnderTheNameChosen) {
     qunsetenv("XDG_CONFIG_HOME");
   else
     qputenv("XDG_CONFIG_HOME", configBefore);
+}
+
+TEST_F(MemoWindowTest, ExportAsksBeforeReplacingAFile) {
+  StartProgram();
+  folder.Write(kMemo, MemoRtf(u"書き出すメモ"_s));
+  Click(form1->Button15);
+  const QString target = folder.PathOf(u"前の出力.rtf"_s);
+  folder.Write(u"前の出力.rtf"_s, "old");
+  const QString question = u"ファイル "_s + target + u" は既にあります。置き換えますか？"_s;
+
+  // No, the answer to Enter alone: the file stays as it was, and nothing is exported.
+  dialogs.ChooseFile(target);
+  dialogs.AnswerNo();
+  Click(form2->Button4);
+  EXPECT_EQ(dialogs.Questions(), QStringList{question});
+  EXPECT_EQ(dialogs.QuestionsDefaultingToNo(), QStringList{question});
+  EXPECT_TRUE(dialogs.Messages().isEmpty());
+  EXPECT_EQ(folder.Read(u"前の出力.rtf"_s), QByteArray("old"));
+  EXPECT_EQ(QDir(folder.Path()).entryList({u"*.rtf"_s}, QDir::Files),
+            (QStringList{u"メモ.rtf"_s, u"前の出力.rtf"_s}));
+
+  // Yes: replaced by the memo.
+  dialogs.ChooseFile(target);
+  dialogs.AnswerYes();
+  Click(form2->Button4);
+  EXPECT_EQ(dialogs.Questions(), QStringList(2, question));
+  ui::RichEdit exported;
+  EXPECT_TRUE(exported.LoadFromFile(target));
+  EXPECT_EQ(exported.PlainText(), u"書き出すメモ\n"_s);
+  EXPECT_EQ(folder.Mode(u"前の出力.rtf"_s), 0600);
+  EXPECT_EQ(dialogs.LastMessage(),
+            u"ファイル(RTF形式)を出力しました。Wordなどで開くことができます。\n"_s + target);
+  EXPECT_TRUE(dialogs.ScriptUsed());
 }
 
 TEST_F(MemoWindowTest, LastAndFirstMoveTheCaretAndTheView) {
@@ -638,6 +699,175 @@ TEST_F(MemoWindowTest, AFailedSaveKeepsTheOldMemoAndTheWindow) {
   const QString error = tables::FileWriteError(folder.PathOf(kMemo)).Message();
   EXPECT_EQ(dialogs.Errors(), (QStringList{error, error}));
   EXPECT_EQ(BoxLines().size(), 201);
+}
+
+// --- Memo files that cannot be read whole ----------------------------------------------------
+
+const QString kKept = u"メモ_読めなかった_20241101_090507.rtf"_s;
+
+QString KeptMessage(const QString& kept) {
+  return u"メモのファイルに読み取れない部分があったため、元のファイルを次の名前で残しました。\n"_s +
+         kept + u"\nメモは読み取れた内容から始まります。"_s;
+}
+
+struct UnreadableCase {
+  const char* what;
+  QByteArray bytes;
+  QStringList read;  // the lines that could be read
+};
+
+// Memo files the reader cannot read whole, with the text it shows of each.
+const UnreadableCase kUnreadable[] = {
+    {"a picture cut short",
+     QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS;}}{\\pict\\pngblip"
+                "\\bin40000 \x89PNG\r\n\x1a\n\0\0\0\rIHDR") +
+         Sjis(u"\\par 【患者】山田　花子\\par}"_s),
+     {}},
+    {"text after an unclosed {\\*",
+     "{\\rtf1 first\\par{\\*\\unknown note\\par after\\par}", {u"first"_s}},
+    {"text after the end", "{\\rtf1 first\\par}after\\par", {u"first"_s}},
+    {"a picture", "{\\rtf1 first{\\pict\\pngblip 89504e470d0a1a0a}\\par}", {u"first"_s}},
+    {"not RTF", Sjis(u"以前のメモ\r\n"_s), {u"以前のメモ"_s}},
+};
+
+class UnreadableMemoTest : public MemoWindowTest {
+ protected:
+  QStringList KeptFiles() {
+    return QDir(folder.Path()).entryList({u"メモ_読めなかった_*"_s}, QDir::Files);
+  }
+  // The memo file holds the bytes, and nothing is kept yet.
+  void WriteMemo(const QByteArray& bytes) {
+    for (const QString& kept : KeptFiles()) ASSERT_TRUE(QFile::remove(folder.PathOf(kept)));
+    folder.Write(kMemo, bytes);
+    dialogs.ClearRecord();
+  }
+  // The bytes are kept as they were, privately, in one file, and the user was told where.
+  void ExpectKept(const QByteArray& bytes) {
+    EXPECT_EQ(KeptFiles(), QStringList{kKept});
+    EXPECT_EQ(folder.Read(kKept), bytes);
+    EXPECT_EQ(folder.Mode(kKept), 0600);
+    EXPECT_EQ(dialogs.Messages(), QStringList{KeptMessage(folder.PathOf(kKept))});
+  }
+};
+
+TEST_F(UnreadableMemoTest, OpeningAndClosingTheMemoKeepsTheFileAside) {
+  StartProgram();
+  for (const UnreadableCase& c : kUnreadable) {
+    SCOPED_TRACE(c.what);
+    WriteMemo(c.bytes);
+    Click(form1->Button15);
+    // Kept before anything is written.
+    ExpectKept(c.bytes);
+    EXPECT_EQ(BoxLines(), c.read);
+    EXPECT_EQ(folder.Read(kMemo), c.bytes);
+
+    // Closed: what could be read is saved, and the memo file is whole again; an empty box
+    // leaves the file as it was.
+    Click(form2->Button1);
+    ASSERT_TRUE(folder.Exists(kMemo));
+    if (c.read.isEmpty()) {
+      EXPECT_EQ(folder.Read(kMemo), c.bytes);
+    } else {
+      EXPECT_EQ(MemoFileLines(), c.read);
+      QTextDocument saved;
+      EXPECT_TRUE(ui::rtf::Read(folder.Read(kMemo), saved));
+    }
+
+    // Opened again: a memo still unreadable is told of again, kept once; a memo saved since
+    // is whole.
+    dialogs.ClearRecord();
+    Click(form1->Button15);
+    if (c.read.isEmpty()) {
+      ExpectKept(c.bytes);
+    } else {
+      EXPECT_EQ(KeptFiles(), QStringList{kKept});
+      EXPECT_TRUE(dialogs.Messages().isEmpty());
+    }
+    Click(form2->Button1);
+  }
+}
+
+TEST_F(UnreadableMemoTest, AddingAnEntryKeepsTheFileAsideFirst) {
+  StartProgram();
+  ShowFirstPatient();
+  for (const UnreadableCase& c : kUnreadable) {
+    SCOPED_TRACE(c.what);
+    WriteMemo(c.bytes);
+    Click(form1->Button13);
+    ExpectKept(c.bytes);
+    // The entry follows what could be read.
+    EXPECT_EQ(MemoFileLines(), c.read + kFirstDetail);
+
+    // The memo file is whole now: the next entry keeps nothing and says nothing.
+    dialogs.ClearRecord();
+    Click(form1->Button20);
+    EXPECT_EQ(KeptFiles(), QStringList{kKept});
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+    EXPECT_EQ(MemoFileLines(),
+              c.read + kFirstDetail + ListEntryAfterExtraction(u"2024/11/01_09:05:07"_s));
+  }
+}
+
+TEST_F(UnreadableMemoTest, AnEmptyBoxRemovesTheMemoFileOnlyWhenItWasReadWhole) {
+  StartProgram();
+  const QByteArray unreadable = "{\\rtf1 first\\par}after\\par";
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    bool removed;
+  } cases[] = {
+      {"read whole", "{\\rtf1 saved\\par}", true},
+      {"the Windows control's memo", ReadData(u"rtf/win_cp932.rtf"_s), true},
+      {"not read whole", unreadable, false},
+      {"not RTF", Sjis(u"以前のメモ\r\n"_s), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteMemo(c.bytes);
+    Click(form1->Button15);
+    dialogs.AnswerYes();
+    Click(form2->Button7);
+    Click(form2->Button1);
+    EXPECT_EQ(folder.Exists(kMemo), !c.removed);
+    if (!c.removed) {
+      EXPECT_EQ(folder.Read(kMemo), c.bytes);
+    }
+    EXPECT_EQ(KeptFiles().size(), c.removed ? 0 : 1);
+  }
+
+  // Once the box is saved, the memo file is whole: emptied again, it goes.
+  WriteMemo(unreadable);
+  Click(form1->Button15);
+  Click(form2->Button1);
+  Click(form1->Button15);
+  dialogs.AnswerYes();
+  Click(form2->Button7);
+  Click(form2->Button1);
+  EXPECT_FALSE(folder.Exists(kMemo));
+  EXPECT_EQ(folder.Read(kKept), unreadable);
+}
+
+TEST_F(UnreadableMemoTest, AMemoFileTooLargeIsRefusedUntouched) {
+  StartProgram();
+  ShowFirstPatient();
+  const QString path = folder.PathOf(kMemo);
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(file.write("{\\rtf1 "));
+    ASSERT_TRUE(file.resize(ui::kMaxMemoFileBytes + 1));  // sparse: no disk taken
+  }
+  dialogs.AllowErrors();
+  dialogs.ClearRecord();
+  const QString refused = u"ファイル "_s + path + u" は大きすぎるため読み込めません（256 MB まで）。"_s;
+  Click(form1->Button15);
+  EXPECT_FALSE(form2->isVisible());
+  Click(form1->Button13);
+  Click(form1->Button20);
+  EXPECT_EQ(dialogs.Errors(), QStringList(3, refused));
+  EXPECT_EQ(QFileInfo(path).size(), ui::kMaxMemoFileBytes + 1);
+  EXPECT_TRUE(KeptFiles().isEmpty());
+  EXPECT_TRUE(form1->Label37->text().isEmpty());
 }
 
 // --- Leaving the program with the memo window open -----------------------------------------
@@ -794,7 +1024,7 @@ TEST_F(MemoWindowTest, PrintsInsideTheMarginsAsOneJobTitledWithTheMemoPath) {
   for (int i = 0; i < 150; ++i) text += Letters(u"Line"_s, i) + u" memo\r\n"_s;
   for (int i = 0; i < 60; ++i) text += Letters(u"wrap"_s, i) + u' ';
   text += u"\r\n"_s;
-  folder.Write(kMemo, text.toUtf8());
+  folder.Write(kMemo, MemoRtf(text));
   Click(form1->Button15);
 
   const QString pdf = folder.PathOf(u"memo.pdf"_s);

@@ -2,9 +2,13 @@
 #include <sys/resource.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <csignal>
 
 #include "support/Texts.h"
@@ -118,17 +122,81 @@ TEST(RichEdit, LoadReplacesTheContent) {
   EXPECT_EQ(box.textCursor().position(), 0);
 }
 
+// The message of the error loading the file gives; "no error" when there is none.
+QString LoadError(ui::RichEdit& box, const QString& path) {
+  try {
+    box.LoadFromFile(path);
+  } catch (const tables::AppError& error) {
+    return error.Message();
+  }
+  return u"no error"_s;
+}
+
+struct LoadCase {
+  const char* what;
+  QByteArray bytes;
+  bool whole;
+  QString text;
+};
+
+TEST(RichEdit, LoadTellsWhetherTheFileWasReadWhole) {
+  const LoadCase cases[] = {
+      {"RTF", "{\\rtf1 a\\par}", true, u"a\n"_s},
+      {"RTF cut short", "{\\rtf1 a\\par", false, u"a\n"_s},
+      {"RTF with a picture", "{\\rtf1 a{\\pict 89}\\par}", false, u"a\n"_s},
+      {"an empty file", "", true, u""_s},
+      {"plain text", "a\r\nb", false, u"a\nb"_s},
+      {"plain white space", " ", false, u" "_s},
+  };
+  for (const LoadCase& c : cases) {
+    TempProgramFolder folder;
+    folder.Write(u"メモ.rtf"_s, c.bytes);
+    ui::RichEdit box;
+    EXPECT_EQ(box.LoadFromFile(folder.PathOf(u"メモ.rtf"_s)), c.whole) << c.what;
+    EXPECT_EQ(box.PlainText(), c.text) << c.what;
+    QTextDocument document;
+    EXPECT_EQ(ui::LoadDocument(folder.PathOf(u"メモ.rtf"_s), document), c.whole) << c.what;
+  }
+}
+
+TEST(RichEdit, ALoadedDocumentDeletesTheOneBefore) {
+  TempProgramFolder folder;
+  folder.Write(u"メモ.rtf"_s, "{\\rtf1 memo\\par}");
+  ui::RichEdit box;
+  QPointer<QTextDocument> first = box.document();
+  box.LoadFromFile(folder.PathOf(u"メモ.rtf"_s));
+  QPointer<QTextDocument> second = box.document();
+  EXPECT_TRUE(first.isNull());
+  box.LoadFromFile(folder.PathOf(u"メモ.rtf"_s));
+  EXPECT_TRUE(second.isNull());
+  EXPECT_EQ(box.document()->parent(), &box);
+  EXPECT_EQ(box.findChildren<QTextDocument*>().size(), 1);
+  EXPECT_EQ(box.PlainText(), u"memo\n"_s);
+}
+
+TEST(RichEdit, AFileTooLargeIsRefusedUnread) {
+  TempProgramFolder folder;
+  const QString path = folder.PathOf(u"メモ.rtf"_s);
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.write("{\\rtf1 "));
+    ASSERT_TRUE(file.resize(ui::kMaxMemoFileBytes + 1));  // sparse: no disk taken
+  }
+  ui::RichEdit box;
+  box.AppendLines(u"kept"_s);
+  EXPECT_EQ(LoadError(box, path),
+            u"ファイル "_s + path + u" は大きすぎるため読み込めません（256 MB まで）。"_s);
+  EXPECT_EQ(box.PlainText(), u"kept\n"_s);
+  EXPECT_EQ(QFileInfo(path).size(), ui::kMaxMemoFileBytes + 1);
+}
+
 TEST(RichEdit, LoadingAMissingFileFails) {
   TempProgramFolder folder;
   const QString path = folder.PathOf(u"メモ.rtf"_s);
   ui::RichEdit box;
   box.AppendLines(u"kept"_s);
-  try {
-    box.LoadFromFile(path);
-    FAIL() << "no error";
-  } catch (const tables::AppError& error) {
-    EXPECT_EQ(error.Message(), tables::FileOpenError(path).Message());
-  }
+  EXPECT_EQ(LoadError(box, path), tables::FileOpenError(path).Message());
   EXPECT_EQ(box.PlainText(), u"kept\n"_s);
 }
 

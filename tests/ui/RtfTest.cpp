@@ -301,6 +301,112 @@ TEST(RtfReader, DamagedRtfGivesWhatCouldBeRead) {
   }
 }
 
+// The file without the page header of its text (the one in the page style table stays).
+QByteArray WithoutPageHeader(QByteArray rtf) {
+  const qsizetype start = rtf.lastIndexOf("{\\header");
+  const qsizetype end = rtf.indexOf("\\par }", start);
+  EXPECT_TRUE(start > 0 && end > start);
+  return rtf.remove(start, end + 6 - start);
+}
+
+struct WholeCase {
+  const char* what;
+  QByteArray rtf;
+  bool whole;
+};
+
+// Whether a file is read whole decides whether the memo may be written over: each construct
+// either loses nothing when skipped or counts as a loss.
+TEST(RtfReader, TellsWhetherItReadTheWholeFile) {
+  const QByteArray word =
+      "{\\rtf1\\ansi\\ansicpg932\\deff0\\deflang1033\\deflangfe1041{\\fonttbl{\\f0\\froman"
+      "\\fcharset128\\fprq1{\\*\\panose 02020609040205080304}\\'82\\'6c\\'82\\'72 \\'96\\'be"
+      "\\'92\\'a9{\\*\\falt MS Mincho};}}{\\colortbl;\\red255\\green0\\blue0;}{\\*\\defchp "
+      "\\fs21}{\\stylesheet{\\ql \\snext0 Normal;}{\\*\\cs10 \\additive Default Paragraph Font;}}"
+      "{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}}"
+      "{\\listname ;}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+      "{\\*\\rsidtbl \\rsid123}{\\*\\generator Microsoft Word 16.0;}{\\info{\\title \\'83\\'81"
+      "\\'83\\'82}{\\author A}{\\operator A}{\\creatim\\yr2024\\mo11}{\\*\\company X}}"
+      "{\\*\\xmlnstbl {\\xmlns1 http://schemas.microsoft.com/office/word/2003/wordml}}"
+      "\\paperw11906\\paperh16838{\\*\\pnseclvl1\\pnucrm\\pnstart1{\\pntxta .}}\\pard\\plain "
+      "{\\*\\bkmkstart _Toc1}\\'93\\'fa{\\*\\bkmkend _Toc1}{\\field{\\*\\fldinst HYPERLINK "
+      "\"http://x/\"}{\\fldrslt link}}{\\listtext \\'81\\'45\\tab}\\ls1 item\\par"
+      "{\\*\\themedata 504b0304}{\\*\\colorschememapping 3c3f786d}{\\*\\latentstyles"
+      "\\lsdstimax376{\\lsdlockedexcept \\lsdpriority0 Normal;}}{\\*\\datastore 0105}}";
+  QTextDocument ours;
+  QTextCursor(&ours).insertText(u"表示 \\{} ｱ 髙 \u301C \U00020BB7 é\t\u00A0\u2028x"_s);
+  QTextCharFormat red;
+  red.setForeground(QColor(255, 0, 0));
+  red.setFontWeight(QFont::Bold);
+  QTextCursor(&ours).insertText(u"赤"_s, red);
+
+  const WholeCase cases[] = {
+      // What this program and word processors write.
+      {"our own", ui::rtf::Write(ours), true},
+      {"our own, empty", ui::rtf::Write(QTextDocument()), true},
+      {"the Windows control", ReadData(u"rtf/win_cp932.rtf"_s), true},
+      {"the Windows control, \\uN", ReadData(u"rtf/win_unicode.rtf"_s), true},
+      // Its page header holds text, which the memo does not keep; without it, whole.
+      {"LibreOffice, with a header", ReadData(u"rtf/lo_japanese.rtf"_s), false},
+      {"LibreOffice", WithoutPageHeader(ReadData(u"rtf/lo_japanese.rtf"_s)), true},
+      {"LibreOffice, Latin", ReadData(u"rtf/lo_bold_latin.rtf"_s), true},
+      {"Word's tables, information and metadata", word, true},
+      {"white space and NUL after the end", "{\\rtf1 a\\par}\r\n\0", true},
+      // Destinations of content: a loss when they hold something.
+      {"a picture", "{\\rtf1 a{\\pict\\pngblip 89504e47}b}", false},
+      {"a picture in binary", "{\\rtf1 a{\\pict\\pngblip\\bin4 \x89PNG}b}", false},
+      {"Word's picture", "{\\rtf1 a{\\*\\shppict{\\pict\\pngblip 89}}{\\nonshppict{\\pict 00}}}",
+       false},
+      {"an empty picture", "{\\rtf1 a{\\pict\\wmetafile8\\picw10}b}", true},
+      {"an object", "{\\rtf1 {\\object\\objemb{\\*\\objdata 0105}}}", false},
+      {"a shape", "{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 255}}}}}", false},
+      {"a footnote", "{\\rtf1 a{\\footnote \\pard 注}}", false},
+      {"a comment", "{\\rtf1 a{\\*\\atnid A}{\\*\\annotation \\pard 注記}}", false},
+      {"a header", "{\\rtf1 {\\header \\pard H\\par}a}", false},
+      {"an empty header", "{\\rtf1 {\\header \\pard\\plain \\par}a}", true},
+      {"a footer in \\uN", "{\\rtf1 {\\footer \\u20840?}a}", false},
+      {"a header in \\'hh", "{\\rtf1 {\\headerl \\'82\\'a0}a}", false},
+      // Destinations marked ignorable that this reader does not know.
+      {"unknown, holding text", "{\\rtf1 a{\\*\\unknown text}b}", false},
+      {"unknown, holding \\uN", "{\\rtf1 a{\\*\\unknown\\u20840?}b}", false},
+      {"unknown, holding a symbol", "{\\rtf1 a{\\*\\unknown\\bullet}b}", false},
+      {"unknown, holding control words only", "{\\rtf1 a{\\*\\hyphen2\\hyphlead2 }b}", true},
+      {"unknown inside a known one", "{\\rtf1 a{\\info{\\*\\unknown text}}b}", true},
+      {"a known one inside an unknown one", "{\\rtf1 a{\\*\\unknown{\\*\\generator G}x}b}", false},
+      {"not a destination", "{\\rtf1 a{\\*}b}", true},
+      {"text after \\*", "{\\rtf1 a{\\* text}b}", false},
+      // Text not shown.
+      {"hidden text", "{\\rtf1 a{\\v hidden}b}", false},
+      {"hidden white space", "{\\rtf1 a{\\v  \\tab}b}", true},
+      {"an object mark", "{\\rtf1 a\\u65532?b}", false},
+      {"\\uN of no character", "{\\rtf1 a\\u99999 ?b}", false},
+      {"a broken escape", "{\\rtf1 a\\'9xb}", false},
+      {"a lead byte without its trail byte", "{\\rtf1\\ansi\\ansicpg932 a\\'82\\par b}", false},
+      {"binary data in text", "{\\rtf1 a\\bin2 xyb}", false},
+      {"binary data in metadata", "{\\rtf1 a{\\*\\datastore\\bin2 xy}b}", true},
+      // The end.
+      {"a \\bin longer than its data", "{\\rtf1 a{\\pict\\bin99 \x89PNG}}", false},
+      {"a \\bin longer than its data in metadata", "{\\rtf1 a{\\*\\datastore\\bin99 x}}", false},
+      {"an unclosed group", "{\\rtf1 a{\\b b", false},
+      {"an unclosed document", "{\\rtf1 a\\par", false},
+      {"an unclosed {\\*", "{\\rtf1 a\\par{\\*\\unknown x\\par b\\par}", false},
+      {"an unclosed known destination", "{\\rtf1 a\\par{\\*\\generator G\\par b\\par}", false},
+      {"text after the end", "{\\rtf1 a\\par}b", false},
+      {"a second document after the end", "{\\rtf1 a}{\\rtf1 b}", false},
+  };
+  for (const WholeCase& c : cases) {
+    QTextDocument document;
+    EXPECT_EQ(ui::rtf::Read(c.rtf, document), c.whole) << c.what;
+  }
+  // What was read in every case is written whole.
+  for (const WholeCase& c : cases) {
+    QTextDocument read;
+    ui::rtf::Read(c.rtf, read);
+    QTextDocument again;
+    EXPECT_TRUE(ui::rtf::Read(ui::rtf::Write(read), again)) << c.what;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TEST(RtfWriter, WritesSevenBitRtfThatNamesAJapaneseFont) {
