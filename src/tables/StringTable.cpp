@@ -409,7 +409,11 @@ qint64 LoadTable(StringTable& table, const QString& path) {
     const QByteArrayView line = reader.ReadLineBytes();
     // Room for the whole file at once: no character takes less than a byte, and the rows are
     // about as many as lines of the first one's length fit in the file.
-    if (row == 1) table.Reserve(qsizetype(size), qsizetype(size / (line.size() + 2) * 5 / 4 + 1));
+    // (Never more cells than the file has bytes: a first line of a million fields does not ask
+    // for a million cells a row of a file it could not fill.)
+    if (row == 1)
+      table.Reserve(qsizetype(size), std::min(qsizetype(size / (line.size() + 2) * 5 / 4 + 1),
+                                              qsizetype(size / cols + 1)));
     table.SetRowCount(row + 1);
     const int fields = SplitCsvBytes(
         line, cols, unquoted,
