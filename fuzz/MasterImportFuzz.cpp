@@ -9,8 +9,8 @@
 //  - accepted: the import table holds the fields of the lines kept, in order (as many columns
 //    as the first of them has, at most the limit), every row a nine-character code and every
 //    field up to the last used; the master table holds one row per line kept, its eight fields
-//    in the list-sort order of the sort lines, every code nine characters; mcsv.txt loads back
-//    as the master table;
+//    and an empty keyword, in the list-sort order of the lines "kana,number of the line kept",
+//    every code nine characters; mcsv.txt loads back as the master table;
 //  - refused: the import table and the master table are as they were (and so mcsv.txt, which
 //    the settings page saves only from an accepted file).
 #include <algorithm>
@@ -76,12 +76,6 @@ Plain PlainRead(QByteArray content) {
   return plain;
 }
 
-std::vector<QStringList> Rows(const StringTable& table) {
-  std::vector<QStringList> rows;
-  for (int row = 0; row < table.RowCount(); ++row) rows.push_back(table.Row(row));
-  return rows;
-}
-
 void ExpectSameTable(const char* what, const StringTable& got, const StringTable& expected) {
   fuzz::ExpectEqual(what, got.ColCount(), expected.ColCount());
   fuzz::ExpectEqual(what, got.RowCount(), expected.RowCount());
@@ -121,7 +115,6 @@ void CheckAccepted(const Plain& plain, const StringTable& import, const StringTa
   const int cols = int(std::min<qsizetype>(plain.rows.front().size(), master::kMaxColumns));
   fuzz::ExpectEqual("import columns", import.ColCount(), cols);
   fuzz::ExpectEqual("import rows", import.RowCount(), qint64(plain.rows.size()));
-  std::vector<QStringList> kept;
   for (int row = 0; row < import.RowCount(); ++row) {
     QStringList expected = plain.rows[size_t(row)].mid(0, cols);
     while (expected.size() < cols) expected.append(QString());
@@ -129,30 +122,27 @@ void CheckAccepted(const Plain& plain, const StringTable& import, const StringTa
     fuzz::ExpectEqual("a nine-character code", import.Cell(2, row).size(), master::kCodeLength);
     for (int col = 0; col < master::kFieldsNeeded; ++col)
       fuzz::Expect("every field used", !import.Cell(col, row).isEmpty());
-    QStringList fields;
-    for (int position : master::kFieldPositions) fields << import.Cell(position, row).toString();
-    fields << QString();
-    kept.push_back(fields);
   }
 
-  fuzz::ExpectEqual("master rows", masterTable.RowCount(), qint64(kept.size()) + 1);
+  // The master: a line "kana,row" for each line kept, sorted whole; each gives the row's eight
+  // fields, then an empty keyword.
+  QStringList sortLines;
+  for (size_t row = 0; row < plain.rows.size(); ++row)
+    sortLines << plain.rows[row][6] + u',' + QString::number(row);
+  tables::SortList(sortLines);
+  fuzz::ExpectEqual("master rows", masterTable.RowCount(), qint64(sortLines.size()) + 1);
   fuzz::ExpectEqual("master columns", masterTable.ColCount(), master::kMasterColumns);
   fuzz::ExpectEqual("the heading", masterTable.Row(0).join(u','), master::MasterHeader());
-  std::vector<QStringList> rows = Rows(masterTable);
-  rows.erase(rows.begin());
-  for (size_t k = 0; k < rows.size(); ++k) {
-    fuzz::ExpectEqual("a nine-character code in the master", rows[k][0].size(),
+  for (qsizetype k = 0; k < sortLines.size(); ++k) {
+    const QStringList& fields =
+        plain.rows[size_t(sortLines[k].sliced(sortLines[k].lastIndexOf(u',') + 1).toInt())];
+    QStringList expected;
+    for (int position : master::kFieldPositions) expected << fields[position];
+    expected << QString();
+    fuzz::ExpectEqual("a master row", masterTable.Row(int(k) + 1), expected);
+    fuzz::ExpectEqual("a nine-character code in the master", masterTable.Cell(0, int(k) + 1).size(),
                       master::kCodeLength);
-    if (k > 0)
-      fuzz::Expect("kana order", tables::ListCompare(rows[k - 1][2], rows[k][2]) <= 0);
   }
-  // The same rows, whatever their order.
-  const auto less = [](const QStringList& a, const QStringList& b) {
-    return a.join(QChar(0)) < b.join(QChar(0));
-  };
-  std::sort(rows.begin(), rows.end(), less);
-  std::sort(kept.begin(), kept.end(), less);
-  fuzz::Expect("the master holds the lines kept", rows == kept);
 
   StringTable restored;
   tables::LoadTable(restored, mcsvPath);
