@@ -37,14 +37,14 @@ struct MasterCheck {
   bool Accepted() const { return fault == MasterFault::None; }
 };
 
-// The largest m.csv read. The published master is about 1 MB; a file of 32 MB is no master,
-// and its worst form (rows of one-byte fields under a first line of kMaxColumns) already needs
-// about half a gigabyte of tables.
+// The largest m.csv read. The published master is about 1 MB, so a file 32 times as large is
+// no master; and a file of 32 MB in its worst form (rows of 49 nearly empty fields under a
+// first line of kMaxColumns, each row kMaxColumns cells) already makes some 700 MB of tables.
 inline constexpr qint64 kMaxFileSize = qint64(32) * 1024 * 1024;
 // Fields a line needs: up to the last position used.
 inline constexpr int kFieldsNeeded = kFieldPositions.back() + 1;
-// Fields kept of a line in the import table. The published layout has under a hundred; what
-// lies beyond is read by nothing, and a table of that many columns a row stays small.
+// Fields kept of a line in the import table. The published layout has under a hundred; the
+// fields beyond are read by nothing, and a row of at most this many cells stays small.
 inline constexpr int kMaxColumns = 128;
 // The length of a dispensing-act code.
 inline constexpr int kCodeLength = 9;
