@@ -7,27 +7,21 @@
 #include "master/MasterImport.h"
 #include "store/Paths.h"
 #include "tables/AppError.h"
-#include "tables/Compare.h"
 
 void TForm1::Button2Click() {
   OpenDialog1.Filter = QStringLiteral("m.csv|m.csv|CSV|*.csv");
   if (!OpenDialog1.Execute()) return;
-  if (!master::LoadImportTable(OpenDialog1.FileName, SG[kImport])) {
-    // Nothing to import: the master loaded before stays.
-    ui::Dialogs().ShowMessage(QStringLiteral("ファイル %1 に調剤行為がありません。")
-                                  .arg(tables::DisplayPath(OpenDialog1.FileName)));
+  // The file is read and checked whole before anything changes: a refused file leaves the
+  // master loaded before, mcsv.txt and the settings page as they were.
+  const master::MasterCheck check =
+      master::ImportMaster(OpenDialog1.FileName, SG[kImport], SG[kMaster]);
+  if (!check.Accepted()) {
+    ui::Dialogs().ShowMessage(
+        master::RefusalMessage(tables::DisplayPath(OpenDialog1.FileName), check));
     return;
   }
   Grid(kImport)->Sync();
-
-  // Whole sort lines are compared, so rows with the same kana name follow the text of their
-  // row numbers ("10" before "9").
-  QStringList sortLines = master::SortLines(SG[kImport]);
-  tables::SortList(sortLines);
-
-  ResetTable(kMaster, 0, 0, master::kMasterColumns, int(sortLines.size()) + 1);
-  SG[kMaster].SetRowCommaText(0, master::MasterHeader());
-  master::FillMasterRows(SG[kImport], sortLines, SG[kMaster]);
+  Grid(kMaster)->Sync();
   SaveTable(kMaster, 0, 1, store::MasterFilePath(ProgramFolder));
   FillSettingsTable();
   ui::Dialogs().ShowMessage(QStringLiteral("m.csv読込み完了"));

@@ -172,8 +172,10 @@ class ColumnFit {
 
   bool AnyText() const { return anyText_; }
 
-  void Add(QStringView text, int row) {
-    if (text.isEmpty()) return;
+  // A text counts by the part of it that a grid shows.
+  void Add(QStringView whole, int row) {
+    if (whole.isEmpty()) return;
+    const QStringView text = ShownPart(whole);
     anyText_ = true;
     const int shaped = ShapeWidth(text);
     if (shaped >= 0) {
@@ -213,7 +215,7 @@ class ColumnFit {
 
   QString Text(int row) const {
     QString scratch;
-    return table_.CellView(col_, row, scratch).toString();
+    return ShownPart(table_.CellView(col_, row, scratch)).toString();
   }
 
   // The width of a text that its digits give the shape of (measured once per shape), or -1.
@@ -257,6 +259,11 @@ class ColumnFit {
 
 }  // namespace
 
+QStringView ShownPart(QStringView text) {
+  if (text.size() <= kShownChars) return text;
+  return text.first(text[kShownChars - 1].isHighSurrogate() ? kShownChars - 1 : kShownChars);
+}
+
 StringTableModel::StringTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void StringTableModel::SetTable(const tables::CellSource* table) {
@@ -295,12 +302,12 @@ int StringTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant StringTableModel::data(const QModelIndex& index, int role) const {
   if (!table_ || !index.isValid() || role != Qt::DisplayRole) return {};
-  return table_->CellView(index.column(), index.row() + 1, scratch_).toString();
+  return ShownPart(table_->CellView(index.column(), index.row() + 1, scratch_)).toString();
 }
 
 QVariant StringTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (!table_ || orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return table_->CellView(section, 0, scratch_).toString();
+  return ShownPart(table_->CellView(section, 0, scratch_)).toString();
 }
 
 StringGrid::StringGrid(QWidget* parent) : QTableView(parent), model_(new StringTableModel(this)) {

@@ -8,6 +8,13 @@
 
 namespace ui {
 
+// A grid shows at most this many characters of a cell, and fits its columns to them: the
+// narrowest characters are a few pixels wide, so what lies beyond would stand past any screen.
+// A cell of a megabyte is then shown, measured and painted as quickly as a short one.
+inline constexpr qsizetype kShownChars = 2048;
+// The part of a text that a grid shows (a pair of surrogates is not cut).
+QStringView ShownPart(QStringView text);
+
 // Reads a table of texts for a view: table row 0 is the fixed heading row (the view's header),
 // rows 1 onward are the view's rows.
 class StringTableModel : public QAbstractTableModel {
@@ -53,7 +60,8 @@ class StringGrid : public QTableView {
   // kept inside the table.
   void Sync();
 
-  // Every column as wide as its widest text (heading included) plus 10, at least minimum.
+  // Every column as wide as its widest text (heading included, the part shown) plus 10, at
+  // least minimum.
   // With a count, only the first so many columns are fitted; the others keep their widths.
   void FitColumns(int minimum, int count = -1);
   int ColWidth(int col) const;

@@ -24,11 +24,12 @@ const QString kReceipts = QStringLiteral("作業用/RECEIPTY.dat");
 const QString kIni = QStringLiteral("作業用/System.ini");
 const QString kMemo = QStringLiteral("メモ.rtf");
 
-// A master of n additions (m.csv: no header, the code at field 2, the name at field 4).
+// A master of n additions (m.csv: no header, the code at field 2, the name at field 4, and as
+// many fields as the published master, whose last used is field 48).
 QByteArray MasterCsv(int n) {
   QByteArray out;
   for (int i = 0; i < n; ++i) {
-    QStringList fields(12);
+    QStringList fields(65);
     fields[2] = QString::number(450000000 + i);
     fields[4] = QStringLiteral("加算") + QString::number(i);
     fields[6] = QStringLiteral("ｶｻﾝ") + QString::number(i);

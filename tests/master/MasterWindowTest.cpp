@@ -1,12 +1,16 @@
 // The master import, driven through Button2 of the real settings page.
 #include <QDir>
+#include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
 #include "claims/ClaimsRecords.h"
 #include "master/MasterFiles.h"
+#include "settings/CheckSettings.h"
 #include "support/Texts.h"
 #include "support/WindowFixture.h"
+#include "ui/StringGrid.h"
 
 using testing_support::MasterAct;
 using testing_support::MasterCsv;
@@ -172,20 +176,55 @@ TEST_F(MasterWindowTest, AnyFileNamedMCsvGivesADefinedMasterOrIsRefused) {
   struct Case {
     const char* what;
     QByteArray bytes;
-    int rows;  // master rows, heading included; 0: refused, the master before stays
+    int rows;         // master rows, heading included; 0: refused, the master before stays
+    QString refusal;  // the message that refuses it, after the file's name
+    qint64 size = 0;  // when not 0, the file is grown to this size (with zeros, unwritten)
   };
+  const MasterAct act = Act("450000870", "一包化加算", "ｲｯﾎﾟｳｶｶｻﾝ");
+  const QByteArray line = MasterCsv({act});
   QByteArray big;
-  const QByteArray line = MasterCsv({Act("450000870", "一包化加算", "ｲｯﾎﾟｳｶｶｻﾝ")});
   while (big.size() < 10 * 1024 * 1024) big += line;
   const int bigLines = int(big.size() / line.size());
+  const std::vector<MasterAct> threeActs{Act("410000110", "調剤基本料１", "ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1"), act,
+                                         Act("430000010", "調剤料", "ﾁｮｳｻﾞｲﾘｮｳ")};
+  const QByteArray three = MasterCsv(threeActs);
+  // The third line cut after its twentieth field.
+  const QByteArray cut =
+      MasterCsv({threeActs[0], threeActs[1]}) +
+      Sjis(testing_support::MasterLine(threeActs[2]).split(u',').mid(0, 20).join(u','));
+  const QString again = QStringLiteral(
+      "診療報酬情報提供サービスから調剤行為マスターの m.csv をダウンロードし直して、"
+      "もう一度読み込んでください。マスターは変更していません。");
+  const QString tooFew =
+      QStringLiteral(" の %1 行目は項目が %2 個しかありません（49 個以上必要です）。"
+                     "途中で切れたファイルか、調剤行為マスターではないファイルです。") +
+      again;
+  const QString notCp932 =
+      QStringLiteral(" の %1 行目はシフトJIS（コードページ932）として読めない文字を含んでいます。"
+                     "文字コードの違うファイルか、壊れたファイルです。") +
+      again;
+  const QString badCode =
+      QStringLiteral(" の %1 行目は調剤行為コード（3 番目の項目）が %2 文字です（9 文字のはずです）。"
+                     "調剤行為マスターではないファイルか、壊れたファイルです。") +
+      again;
+  const QString noActs = QStringLiteral(" に調剤行為がありません。");
   const std::vector<Case> cases = {
-      {"not a master: three fields a line", "a,b,c\r\nd,e,f\r\n", 3},
-      // The second line is one field: it holds no code.
-      {"invalid bytes", QByteArray::fromHex("81202cff2c80a00d0a82"), 2},
-      {"empty file", QByteArray(), 0},
-      {"blank lines only", "\r\n\r\n  ,  ,  \r\n", 0},
-      {"one line of 10 MB", QByteArray(10 * 1024 * 1024, 'x'), 0},
-      {"10 MB of master lines", big, bigLines + 1},
+      {"three fields a line", "a,b,c\r\nd,e,f\r\n", 0, tooFew.arg(1).arg(3)},
+      {"invalid bytes", QByteArray::fromHex("81202cff2c80a00d0a82"), 0, notCp932.arg(1)},
+      {"the master in UTF-8", (testing_support::MasterLine(act) + QStringLiteral("\r\n")).toUtf8(),
+       0, notCp932.arg(1)},
+      {"a byte that is no character in the third line",
+       three.left(three.size() - 20) + "\x80" + three.right(20), 0, notCp932.arg(3)},
+      {"cut in half", cut, 0, tooFew.arg(3).arg(20)},
+      {"a code of eight characters", line + MasterCsv({Act("45000087", "加算", "ｶｻﾝ")}), 0,
+       badCode.arg(2).arg(8)},
+      {"one line of 10 MB", QByteArray(10 * 1024 * 1024, 'x'), 0, tooFew.arg(1).arg(1)},
+      {"larger than 32 MB", line, 0,
+       QStringLiteral(" は 33 MB あり、m.csv としては大きすぎます（32 MB まで）。") + again,
+       qint64(32) * 1024 * 1024 + 1},
+      {"empty file", QByteArray(), 0, noActs},
+      {"blank lines only", "\r\n\r\n  ,  ,  \r\n", 0, noActs},
+      {"10 MB of master lines", big, bigLines + 1, {}},
   };
   Start();
   Import(MasterCsv({Act("410000110", "調剤基本料１", "ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1")}), QStringLiteral("first"));
@@ -194,15 +233,27 @@ TEST_F(MasterWindowTest, AnyFileNamedMCsvGivesADefinedMasterOrIsRefused) {
     SCOPED_TRACE(c.what);
     const auto rowsBefore = MasterRows();
     const QByteArray mcsvBefore = folder.Read(kMcsv);
+    const QStringList importBefore = form1->SG[0].Row(0);
+    const QStringList settingsBefore = SettingsCodes();
+    const QString labelBefore = Text("Label28");
     dialogs.ClearRecord();
-    const QString name = QStringLiteral("case%1").arg(n++);
-    Import(c.bytes, name);
+    const QString name = QStringLiteral("case%1/m.csv").arg(n++);
+    folder.Write(name, c.bytes);
+    if (c.size > 0) {
+      QFile file(folder.PathOf(name));
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(file.resize(c.size));
+    }
+    dialogs.ChooseFile(folder.PathOf(name));
+    Control<QPushButton>(QStringLiteral("Button2"))->click();
     if (c.rows == 0) {
       EXPECT_EQ(dialogs.Messages(),
-                QStringList{QStringLiteral("ファイル %1 に調剤行為がありません。")
-                                .arg(folder.PathOf(name + QStringLiteral("/m.csv")))});
+                QStringList{QStringLiteral("ファイル ") + folder.PathOf(name) + c.refusal});
       EXPECT_EQ(MasterRows(), rowsBefore);
       EXPECT_EQ(folder.Read(kMcsv), mcsvBefore);
+      EXPECT_EQ(form1->SG[0].Row(0), importBefore);
+      EXPECT_EQ(SettingsCodes(), settingsBefore);
+      EXPECT_EQ(Text("Label28"), labelBefore);
       continue;
     }
     EXPECT_EQ(dialogs.Messages(), QStringList{kDone});
@@ -246,27 +297,52 @@ TEST_F(MasterWindowTest, BlankLinesAreNoActsAndTheFirstLineKeepsItsSpaces) {
             (QStringList{QStringLiteral("450000870"), QStringLiteral("410000110")}));
 }
 
-TEST_F(MasterWindowTest, ShortFileKeepsWhatStandsAtTheEightPositions) {
+TEST_F(MasterWindowTest, LinesOfTheFieldsUsedKeepWhatStandsAtTheEightPositions) {
   Start();
-  Import("c0,c1,c2,c3,c4,c5,c6,c7,c8,c9,c10,c11\r\nd0,d1,d2,d3,d4,d5,d6\r\n");
-  EXPECT_EQ(MasterRows()[1], (QStringList{QStringLiteral("c2"),
-                                          QStringLiteral("c4"),
-                                          QStringLiteral("c6"),
-                                          QStringLiteral("c11"),
-                                          {},
-                                          {},
-                                          {},
-                                          {},
-                                          {}}));
-  EXPECT_EQ(MasterRows()[2], (QStringList{QStringLiteral("d2"),
-                                          QStringLiteral("d4"),
-                                          QStringLiteral("d6"),
-                                          {},
-                                          {},
-                                          {},
-                                          {},
-                                          {},
-                                          {}}));
+  // Lines of 49 fields, the last position used being 48; the second line's empty fields are
+  // held as single spaces (its last one quoted: a comma at the end of a line adds no field).
+  QStringList first;
+  QStringList second(49, QString());
+  for (int i = 0; i < 49; ++i) first << QStringLiteral("c%1").arg(i);
+  first[2] = QStringLiteral("430000010");
+  second[2] = QStringLiteral("410000110");
+  second[6] = QStringLiteral("d6");
+  second[48] = QStringLiteral("\"\"");
+  Import((first.join(u',') + QStringLiteral("\r\n") + second.join(u',')).toLatin1());
+  EXPECT_EQ(dialogs.LastMessage(), kDone);
+  EXPECT_EQ(form1->SG[0].ColCount(), 49);
+  ASSERT_EQ(MasterRows().size(), 3u);
+  EXPECT_EQ(MasterRows()[1], (QStringList{QStringLiteral("430000010"), QStringLiteral("c4"),
+                                          QStringLiteral("c6"), QStringLiteral("c11"),
+                                          QStringLiteral("c27"), QStringLiteral("c28"),
+                                          QStringLiteral("c46"), QStringLiteral("c48"), {}}));
+  const QString space = QStringLiteral(" ");
+  EXPECT_EQ(MasterRows()[2], (QStringList{QStringLiteral("410000110"), space,
+                                          QStringLiteral("d6"), space, space, space, space,
+                                          space, {}}));
+}
+
+TEST_F(MasterWindowTest, ALineOfTenMegabytesImportsAndIsShownByItsStart) {
+  Start();
+  // The first act by kana carries a name of ten megabytes (five million characters, in the
+  // line twice): the settings page shows it in its grid, fitted to the part a grid shows.
+  MasterAct longName = Act("450000870", "", "ｱ");
+  longName.name = QString(5 * 1000 * 1000, QChar(u'加'));
+  Import(MasterCsv({Act("410000110", "調剤基本料１", "ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1"), longName}));
+  EXPECT_EQ(dialogs.LastMessage(), kDone);
+  ASSERT_EQ(form1->SG[1].RowCount(), 3);
+  EXPECT_EQ(form1->SG[1].Cell(1, 1), longName.name);
+  EXPECT_EQ(folder.Read(kMcsv), McsvText({longName, Act("410000110", "調剤基本料１",
+                                                        "ﾁｮｳｻﾞｲｷﾎﾝﾘｮｳ1")}));
+
+  auto* grid = Control<ui::StringGrid>(QStringLiteral("StringGrid5"));
+  const QString shown = longName.name.left(ui::kShownChars);
+  EXPECT_EQ(grid->model()->index(0, settings::kNameCol).data().toString(), shown);
+  EXPECT_EQ(grid->ColWidth(settings::kNameCol),
+            QFontMetrics(grid->font()).horizontalAdvance(shown) + 10);
+  // A short name fits as before.
+  EXPECT_EQ(grid->model()->index(1, settings::kNameCol).data().toString(),
+            QStringLiteral("調剤基本料１"));
 }
 
 TEST_F(MasterWindowTest, UnreadableMCsvChangesNothing) {
