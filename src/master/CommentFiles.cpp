@@ -99,7 +99,7 @@ CommentFile ReadCommentFile(const QString& path) {
   CommentFile file;
   std::vector<QStringList> rows;
   QSet<QString> codes;
-  tables::TextReader reader(path);
+  tables::TextReader reader(path, tables::FileOwner::User);
   QString line;
   QStringList fields;
   QStringList row;

@@ -19,7 +19,7 @@ constexpr int kCodePosition = 2;
 MasterCheck LoadImportTable(const QString& path, tables::StringTable& importTable) {
   const qint64 size = QFileInfo(path).size();
   if (size > kMaxFileSize) return {MasterFault::TooBig, 0, size};
-  tables::TextReader reader(path);
+  tables::TextReader reader(path, tables::FileOwner::User);
   tables::StringTable table;
   int rows = 0;
   QString line;

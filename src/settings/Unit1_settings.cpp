@@ -6,6 +6,7 @@
 #include "store/IniFile.h"
 #include "store/Paths.h"
 #include "store/TextHelpers.h"
+#include "ui/StringGrid.h"
 
 void TForm1::Button16Click() {
   SettingsUnsaved = false;
@@ -36,7 +37,8 @@ void TForm1::FillSettingsTable() {
 void TForm1::StringGrid5Click() {
   const int row = StringGrid5->Row();
   Label27->setText(SG[kSettings].Cell(settings::kCodeCol, row).toString());
-  Label28->setText(SG[kSettings].Cell(settings::kNameCol, row).toString());
+  // The name as the grid shows it: a name of millions of characters is not laid out whole.
+  Label28->setText(ui::ShownPart(SG[kSettings].Cell(settings::kNameCol, row)).toString());
   Edit1->setText(SG[kSettings].Cell(settings::kKeywordCol, row).toString());
 }
 
