@@ -297,12 +297,13 @@ class Groups {
   }
   void Write(QByteArrayView section, QByteArrayView key) { keys_[size_t(Section(section))].Add(key); }
 
-  // The sections in the list sort's order of their names, equal names in writing order.
+  // The sections in the list sort's order of their names (no two names of distinct sections
+  // sort as equal).
   const std::vector<int>& Sorted() {
     order_.resize(size_t(Count()));
     for (int i = 0; i < Count(); ++i) order_[size_t(i)] = i;
-    std::stable_sort(order_.begin(), order_.end(),
-                     [this](int a, int b) { return SortsBefore(Name(a), Name(b)); });
+    std::sort(order_.begin(), order_.end(),
+              [this](int a, int b) { return SortsBefore(Name(a), Name(b)); });
     return order_;
   }
 
@@ -454,16 +455,24 @@ class ReceiptAssembler {
   // reception n from 1 to the number of CZ days, the n-th of the sorted CZ days; else 受付
   // followed by the reception as written. A KI line never lacks a day.
   void FindKiDays(const std::vector<const ByteFields*>& lines) {
+    // The receptions of the CZ lines, in the order of their numbers, the first line of each
+    // first: a KI line's reception is found by a binary search.
     receptionDays_.clear();
     size_t kiLines = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
       if (kinds_[i] == kKiLine) ++kiLines;
       qint64 reception = 0;
-      if (kinds_[i] == kCzLine &&
-          ParseWholeNumber(lines[i]->Field(kReceptionPosition), reception) &&
-          !receptionDays_.contains(reception))
-        receptionDays_.insert(reception, lines[i]->Field(kDayPosition));
+      if (kinds_[i] == kCzLine && ParseWholeNumber(lines[i]->Field(kReceptionPosition), reception))
+        receptionDays_.push_back({reception, i});
     }
+    std::sort(receptionDays_.begin(), receptionDays_.end());
+    auto dayOfReception = [&](qint64 reception) -> const QByteArrayView* {
+      const auto at = std::lower_bound(receptionDays_.begin(), receptionDays_.end(),
+                                       std::pair<qint64, size_t>(reception, 0));
+      if (at == receptionDays_.end() || at->first != reception) return nullptr;
+      found_ = lines[at->second]->Field(kDayPosition);
+      return &found_;
+    };
     kiDays_.clear();
     // Made texts are held apart; room for all is made first, so none of them moves.
     madeDays_.clear();
@@ -474,8 +483,9 @@ class ReceiptAssembler {
       const QByteArrayView date = lines[i]->Field(kKiDatePosition);
       qint64 n = 0;
       const bool whole = ParseWholeNumber(reception, n);
-      if (whole && receptionDays_.contains(n)) {
-        kiDays_.push_back(receptionDays_.value(n));
+      const QByteArrayView* ofReception = whole ? dayOfReception(n) : nullptr;
+      if (ofReception) {
+        kiDays_.push_back(*ofReception);
       } else if (!IsBlank(date)) {
         kiDays_.push_back(date);
       } else if (whole && n >= 1 && n <= qint64(czDays_.size())) {
@@ -506,7 +516,9 @@ class ReceiptAssembler {
   std::vector<QByteArrayView> days_;    // the day list: CZ and KI days, sorted
   std::vector<QByteArrayView> kiDays_;  // the day of each KI line
   std::vector<QByteArray> madeDays_;    // the KI days made of 受付 and the reception
-  QHash<qint64, QByteArrayView> receptionDays_;  // 処方箋受付回 to the day of its first CZ line
+  // 処方箋受付回 and the index of each CZ line, sorted: the first line of a reception first.
+  std::vector<std::pair<qint64, size_t>> receptionDays_;
+  QByteArrayView found_;  // the day dayOfReception found
   std::vector<LineKind> kinds_;         // the kind of each line
   const CommentTexts& texts_;
   std::vector<QByteArrayView> codes_;   // the receipt's comment codes

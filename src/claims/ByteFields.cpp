@@ -106,16 +106,15 @@ size_t ByteFields::Room(QByteArrayView line, int maxFields) {
 
 void ByteFields::SplitAtCommas(QByteArrayView line, int maxFields) {
   const size_t limit = Room(line, maxFields);
-  const char* p = line.data();
-  const char* const end = p + line.size();
+  const char* start = line.data();
+  const char* const end = start + line.size();
   size_t n = 0;
-  while (n < limit) {
-    const char* comma =
-        p < end ? static_cast<const char*>(std::memchr(p, ',', size_t(end - p))) : nullptr;
-    const char* stop = comma ? comma : end;
-    fields_[n++] = {p, stop - p};
-    if (!comma) break;
-    p = comma + 1;
+  // Claims fields are short: a plain look at each byte finds their commas.
+  for (const char* p = start; n < limit; ++p) {
+    if (p != end && *p != ',') continue;
+    fields_[n++] = {start, p - start};
+    if (p == end) break;
+    start = p + 1;
   }
   count_ = n;
 }

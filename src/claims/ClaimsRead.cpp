@@ -57,11 +57,25 @@ bool NeedsQuotes(QByteArrayView field) {
   return false;
 }
 
+// True when the field is ASCII that comma text writes as it is (and no space to remove).
+bool PlainAscii(QByteArrayView field) {
+  for (char c : field) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || b == '"' || b == ',' || (b >= 1 && b <= ' ')) return false;
+  }
+  return true;
+}
+
 // Appends a comma and the field as an item of comma text, in its canonical code page 932
 // form; with withoutSpaces, every U+0020 removed first.
 void AppendField(QByteArrayView field, QByteArray& out, QByteArray& scratch,
                  bool withoutSpaces = false) {
   out.append(',');
+  if (PlainAscii(field)) {
+    // Most fields: ASCII as it is, nothing to remove or quote.
+    out.append(field);
+    return;
+  }
   scratch.resize(0);
   if (withoutSpaces)
     AppendWithoutSpaces(field, scratch);
@@ -141,7 +155,8 @@ Extracted ExtractRecord(QByteArrayView line, ReadState& state, ByteFields& field
   fields.SplitAtCommas(line, type == kTK || type == kCO ? -1 : FieldsRead(type));
   if (fields.Count() < FieldsNeeded(type))
     throw ShortRecord{QString::fromLatin1(TypeName(type)), fields.Count(), FieldsNeeded(type)};
-  QByteArray scratch;
+  // The canonical form of a field being written (kept from line to line).
+  static thread_local QByteArray scratch;
   switch (type) {
     case kYK: {
       const QString pharmacy = DecodeField(fields.Field(5));
@@ -307,8 +322,7 @@ ReadOutcome ReadClaimsFile(const QString& claimsPath, const LoadingFiles& files,
     const QByteArrayView claimsLine = claims.ReadLineBytes();
     if (claims.DroppedLoneCr())
       throw refuse(QStringLiteral("の終わりが、CR LF でも LF でもありません（CR だけの改行です）。"));
-    if (tables::cp932::ValidPrefix(claimsLine) < claimsLine.size() ||
-        claimsLine.contains('\0'))
+    if (tables::cp932::ValidPrefix(claimsLine, true) < claimsLine.size())
       throw refuse(QStringLiteral("に、シフトJIS（コードページ932）の文字ではないバイトがあります。"));
     content.Add(claimsLine);
     line.resize(0);

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace tables::cp932 {
@@ -111,11 +112,28 @@ char16_t* DecodeTo(const char* data, qsizetype size, char16_t* dst) {
   return dst;
 }
 
-qsizetype ValidPrefix(QByteArrayView bytes) {
+qsizetype ValidPrefix(QByteArrayView bytes, bool noNul) {
   const Tables& t = Get();
   const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = begin + bytes.size();
   for (const unsigned char* p = begin; p < end;) {
+    // ASCII is valid as it is (most bytes of the files the program reads): eight bytes at a
+    // time while none has its high bit set (nor is NUL, when NUL is not valid).
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kHigh = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+      quint64 word;
+      std::memcpy(&word, p, 8);
+      const quint64 zeroBytes = noNul ? (word - kOnes) & ~word & kHigh : 0;
+      if ((word & kHigh) | zeroBytes) break;
+      p += 8;
+    }
+    if (p == end) break;
+    if (*p < 0x80) {
+      if (*p == 0 && noNul) return p - begin;
+      ++p;
+      continue;
+    }
     const unsigned char* at = p;
     if (ReadCharacter(t, p, end) == kReplacement) return at - begin;
   }

@@ -15,8 +15,9 @@ QString Decode(const char* data, qsizetype size);
 inline QString Decode(const QByteArray& bytes) { return Decode(bytes.constData(), bytes.size()); }
 
 // How many bytes come before the first byte or pair that is not valid code page 932: the
-// size of the bytes when every character is valid.
-qsizetype ValidPrefix(QByteArrayView bytes);
+// size of the bytes when every character is valid. With noNul, a NUL byte counts as not
+// valid (it is no character of a text file).
+qsizetype ValidPrefix(QByteArrayView bytes, bool noNul = false);
 
 // Appends the decoded bytes to out (no reallocation when out has room).
 void DecodeAppend(const char* data, qsizetype size, QString& out);
