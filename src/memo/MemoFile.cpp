@@ -16,8 +16,8 @@ const QString kUnreadPrefix = QStringLiteral("メモ_読めなかった_");
 const QString kUnreadSuffix = QStringLiteral(".rtf");
 
 QByteArray ReadWhole(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw tables::FileOpenError(path);
+  QFile file;
+  tables::OpenProgramFile(file, path);
   QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) throw tables::FileReadError(path);
   return bytes;
@@ -29,8 +29,13 @@ QString KeptBefore(const QDir& folder, const QByteArray& bytes) {
       {kUnreadPrefix + QLatin1Char('*') + kUnreadSuffix}, QDir::Files | QDir::Hidden);
   for (const QFileInfo& info : kept) {
     if (info.size() != bytes.size()) continue;
-    QFile file(info.filePath());
-    if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes) return info.filePath();
+    QFile file;
+    try {
+      tables::OpenProgramFile(file, info.filePath());
+    } catch (const tables::AppError&) {
+      continue;  // not a file kept by the program
+    }
+    if (file.readAll() == bytes) return info.filePath();
   }
   return {};
 }

@@ -73,6 +73,10 @@ void ReplaceWithTemporary(QFile& file, const QString& temporary, const QString& 
   }
 }
 
+void OpenProgramFile(QFile& file, const QString& path) {
+  Check(platform::OpenOwnFile(file, path, QIODevice::ReadOnly), path, FileOpenError);
+}
+
 // ---- TextReader ----
 
 TextReader::TextReader(const QString& path, FileOwner owner) : path_(path) {

@@ -126,6 +126,10 @@ class TextAppender {
 // old file whole; a link at the path is replaced, never followed). Throws FileWriteError.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileMode mode);
 
+// Opens a file of the program's own folders for reading, as TextReader does (a link is never
+// followed; anything but a regular file is refused). Throws FileOpenError or NotAFileError.
+void OpenProgramFile(QFile& file, const QString& path);
+
 // Creates an empty file of zero bytes (replacing nothing if a regular file exists). Throws
 // FileCreateError, or NotAFileError when something else stands there.
 void CreateEmptyFile(const QString& path, FileMode mode);

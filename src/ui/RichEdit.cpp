@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tables/AppError.h"
+#include "tables/TextFile.h"
 #include "ui/Rtf.h"
 
 namespace ui {
@@ -27,8 +28,9 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
 }
 
 bool LoadDocument(const QString& path, QTextDocument& document) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw tables::FileOpenError(path);
+  // The memo is a file of the program's own: a link or a FIFO in its place is refused.
+  QFile file;
+  tables::OpenProgramFile(file, path);
   // Refused by its size before a byte is read.
   if (file.size() > kMaxMemoFileBytes)
     throw tables::AppError(

@@ -138,6 +138,13 @@ QStringList CheckPlantedFiles(const QString& folder) {
   } catch (const tables::AppError& error) {
     check(refusedNaming(error, memo), "the memo is named as no file");
   }
+  try {
+    QFile file;
+    tables::OpenProgramFile(file, memo);
+    failed << QStringLiteral("a linked memo was opened");
+  } catch (const tables::AppError& error) {
+    check(refusedNaming(error, memo), "the memo is named as no file when read");
+  }
   QFile::remove(memo);
 
   // The work folder a link to a folder outside: refused, the outside folder's mode unchanged.
