@@ -322,7 +322,7 @@ ReadOutcome ReadClaimsFile(const QString& claimsPath, const LoadingFiles& files,
     const QByteArrayView claimsLine = claims.ReadLineBytes();
     if (claims.DroppedLoneCr())
       throw refuse(QStringLiteral("の終わりが、CR LF でも LF でもありません（CR だけの改行です）。"));
-    if (tables::cp932::ValidPrefix(claimsLine, true) < claimsLine.size())
+    if (!tables::cp932::IsCp932Text(claimsLine))
       throw refuse(QStringLiteral("に、シフトJIS（コードページ932）の文字ではないバイトがあります。"));
     content.Add(claimsLine);
     line.resize(0);

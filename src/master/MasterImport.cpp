@@ -27,7 +27,7 @@ MasterCheck LoadImportTable(const QString& path, tables::StringTable& importTabl
   while (!reader.AtEnd()) {
     const QByteArrayView bytes = reader.ReadLineBytes();
     const qint64 number = reader.LineNumber();
-    if (tables::cp932::ValidPrefix(bytes) != bytes.size())
+    if (tables::cp932::ValidPrefix(bytes) != bytes.size() || tables::cp932::IsUtf8Text(bytes))
       return {MasterFault::NotCp932, number, 0};
     line.resize(0);
     tables::cp932::DecodeAppend(bytes.data(), bytes.size(), line);

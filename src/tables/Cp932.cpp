@@ -1,7 +1,7 @@
 #include "tables/Cp932.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "platform/CodePages.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -15,8 +15,8 @@ constexpr char16_t kReplacement = 0xFFFD;
 bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool IsTrailByte(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
-// Lookup tables built once from ICU's windows-31j converter (Windows' own mapping).
-// ICU marks a byte sequence it cannot map with U+001A and a character it cannot map with FC FC.
+// Lookup tables built once from the system's converter (platform/CodePages), which follows
+// Windows' own mapping on both systems.
 struct Tables {
   char16_t single[256];
   bool lead[256];
@@ -27,36 +27,32 @@ struct Tables {
     std::fill(std::begin(single), std::end(single), kReplacement);
     std::fill(std::begin(pair), std::end(pair), 0);
     std::fill(std::begin(encode), std::end(encode), 0);
-    auto decode = [](const char* bytes, qsizetype n) {
-      QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
-      return QString(decoder.decode(QByteArrayView(bytes, n)));
+    // The one character the bytes decode to, or 0 when they do not make one.
+    auto decode = [](const char* bytes, qsizetype n) -> char16_t {
+      QString s;
+      if (!platform::DecodeCodePage(932, QByteArrayView(bytes, n), s)) return 0;
+      return s.size() == 1 && s[0] != QChar(kReplacement) && !s[0].isSurrogate() ? s[0].unicode()
+                                                                                 : 0;
     };
     for (unsigned b = 0; b < 256; ++b) {
       lead[b] = IsLeadByte(b);
       if (lead[b]) continue;
       const char byte = static_cast<char>(b);
-      const QString s = decode(&byte, 1);
-      if (s.size() == 1 && (s[0].unicode() != 0x1A || b == 0x1A) && s[0].unicode() != 0xFFFD)
-        single[b] = s[0].unicode();
+      if (const char16_t c = decode(&byte, 1); c != 0 || b == 0) single[b] = c;
     }
     for (unsigned l = 0x81; l <= 0xFC; ++l) {
       if (!lead[l]) continue;
       for (unsigned t = 0x40; t <= 0xFC; ++t) {
         if (!IsTrailByte(t)) continue;
         const char bytes[2] = {static_cast<char>(l), static_cast<char>(t)};
-        const QString s = decode(bytes, 2);
-        if (s.size() == 1 && s[0].unicode() != 0x1A && s[0].unicode() != 0xFFFD &&
-            !s[0].isSurrogate())
-          pair[(l << 8) | t] = s[0].unicode();
+        pair[(l << 8) | t] = decode(bytes, 2);
       }
     }
-    // The encoder side: ask ICU for the preferred bytes of every character the decoder gives,
-    // so duplicates (NEC row 13 and IBM extensions) are written as Windows writes them.
-    QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
+    // The encoder side: the converter's bytes for every character the decoder gives, so
+    // duplicates (NEC row 13 and IBM extensions) are written as Windows writes them.
     auto learn = [&](char16_t ch) {
       if (ch == 0 || encode[ch] != 0 || ch == kReplacement) return;
-      const QChar c(ch);
-      QByteArray bytes = encoder.encode(QStringView(&c, 1));
+      const QByteArray bytes = platform::EncodeCodePage(932, ch);
       if (bytes.size() == 1) {
         encode[ch] = static_cast<unsigned char>(bytes[0]);
       } else if (bytes.size() == 2) {
@@ -138,6 +134,29 @@ qsizetype ValidPrefix(QByteArrayView bytes, bool noNul) {
     if (ReadCharacter(t, p, end) == kReplacement) return at - begin;
   }
   return bytes.size();
+}
+
+bool IsUtf8Text(QByteArrayView bytes) {
+  bool threeBytes = false;
+  for (qsizetype i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const int length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
+                                    : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (int k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    threeBytes = threeBytes || length == 3;
+    i += length;
+  }
+  return threeBytes;
+}
+
+bool IsCp932Text(QByteArrayView bytes) {
+  if (ValidPrefix(bytes, true) != bytes.size()) return false;
+  // Only a line with bytes of 0x80 or more can be anything but ASCII.
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return !IsUtf8Text(bytes);
+  return true;
 }
 
 void DecodeAppend(const char* data, qsizetype size, QString& out) {

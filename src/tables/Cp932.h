@@ -7,7 +7,8 @@
 
 // Code page 932 (Windows-31J, Shift_JIS as Windows writes it), with Windows' mapping:
 // 0x8160 is U+FF5E, 0x817C is U+FF0D; NEC and IBM extensions such as 髙 﨑 ① ㈱ round-trip.
-// The tables are built once from the ICU converter and then used directly.
+// The tables are built once from the system's converter (Windows' own mapping on Linux and
+// Windows alike) and then used directly.
 namespace tables::cp932 {
 
 // Decodes bytes. A byte or pair that is not valid code page 932 becomes U+FFFD.
@@ -18,6 +19,14 @@ inline QString Decode(const QByteArray& bytes) { return Decode(bytes.constData()
 // size of the bytes when every character is valid. With noNul, a NUL byte counts as not
 // valid (it is no character of a text file).
 qsizetype ValidPrefix(QByteArrayView bytes, bool noNul = false);
+
+// True when bytes that may also read as code page 932 are text in UTF-8: they are valid UTF-8
+// and hold a character of three bytes, as kana and kanji take. (Text in code page 932 is
+// almost never so: its kanji begin with bytes that cannot begin a UTF-8 character.)
+bool IsUtf8Text(QByteArrayView bytes);
+// True when the bytes are text in code page 932: ValidPrefix(bytes, true) is their size and
+// they are not UTF-8 text.
+bool IsCp932Text(QByteArrayView bytes);
 
 // Appends the decoded bytes to out (no reallocation when out has room).
 void DecodeAppend(const char* data, qsizetype size, QString& out);

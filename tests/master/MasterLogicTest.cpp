@@ -184,7 +184,7 @@ TEST(MasterImport, TheFileIsCheckedLineByLineAndRefusedAtItsFirstFault) {
       {"a code with a space", Sjis(Line(" 45000087 ")), MasterFault::BadCode, 1, 10, {}},
       {"UTF-8", (Line("450000870", "ｲｯﾎﾟｳｶｶｻﾝ")).toUtf8(), MasterFault::NotCp932, 1, 0, {}},
       {"a byte that is no character, in the third line",
-       Sjis(Line("450000870") + Line("410000110")) + "\x80" + Sjis(Line("430000010")),
+       Sjis(Line("450000870") + Line("410000110")) + "\x85\x40" + Sjis(Line("430000010")),
        MasterFault::NotCp932, 3, 0, {}},
       {"a lead byte at the end of a line",
        Sjis(Line("450000870")).replace("\r\n", "\x82\r\n"), MasterFault::NotCp932, 1, 0, {}},

@@ -214,7 +214,7 @@ TEST_F(MasterWindowTest, AnyFileNamedMCsvGivesADefinedMasterOrIsRefused) {
       {"the master in UTF-8", (testing_support::MasterLine(act) + QStringLiteral("\r\n")).toUtf8(),
        0, notCp932.arg(1)},
       {"a byte that is no character in the third line",
-       three.left(three.size() - 20) + "\x80" + three.right(20), 0, notCp932.arg(3)},
+       three.left(three.size() - 20) + "\x85\x40" + three.right(20), 0, notCp932.arg(3)},
       {"cut in half", cut, 0, tooFew.arg(3).arg(20)},
       {"a code of eight characters", line + MasterCsv({Act("45000087", "加算", "ｶｻﾝ")}), 0,
        badCode.arg(2).arg(8)},

@@ -62,9 +62,27 @@ TEST(Cp932, ValidPrefixEndsAtTheFirstCharacterThatDoesNotDecode) {
       {"ab\x82\x0d\x0a", 2},                         // before a line end
       {"ab\x85\x40", 2},                             // an unmapped pair
       {"\xe6\x82\xa3\xe8\x80\x85", 5},               // 患者 in UTF-8
-      {"a\xfd", 1},
+      {"a\x85\x40", 1},                             // an unmapped pair
+      // Windows keeps 0x80 as U+0080; 0xA0 and 0xFD to 0xFF make no character.
+      {"a\x80\xa0", 2},
+      {"\xfd", 0},
+      {"\xff", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cp932::ValidPrefix(c.bytes), c.valid) << c.bytes.toHex().toStdString();
   }
+  EXPECT_EQ(cp932::ValidPrefix(QByteArray("ab\0c", 4), true), 2);
+}
+
+// Text in UTF-8 can be valid code page 932 throughout (Windows maps nearly every byte): it is
+// told apart by being valid UTF-8 with characters of three bytes.
+TEST(Cp932, Utf8TextIsNotCodePage932Text) {
+  const QString japanese = QStringLiteral("RE,1,患者　太郎,ｺﾊﾞﾔｼ ﾖｳｺ,医療機関①,髙﨑");
+  EXPECT_TRUE(cp932::IsCp932Text(cp932::Encode(japanese)));
+  EXPECT_FALSE(cp932::IsCp932Text(japanese.toUtf8()));
+  EXPECT_TRUE(cp932::IsUtf8Text(japanese.toUtf8()));
+  EXPECT_FALSE(cp932::IsUtf8Text("RE,1,abc"));           // ASCII alone
+  EXPECT_FALSE(cp932::IsUtf8Text("caf\xc3\xa9"));        // no character of three bytes
+  EXPECT_TRUE(cp932::IsCp932Text("caf\xc3\xa9"));        // which code page 932 reads (ﾃ ©)
+  EXPECT_FALSE(cp932::IsCp932Text(QByteArray("a\0b", 3)));
 }
