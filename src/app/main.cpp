@@ -7,14 +7,14 @@
 #include "app/Termination.h"
 #include "app/Unit1.h"
 #include "memo/Unit2.h"
+#include "platform/Desktop.h"
 #include "store/Paths.h"
 #include "tables/AppError.h"
 #include "ui/Dialogs.h"
 
 int main(int argc, char** argv) {
   // Without a display Qt would abort; say so in one line instead.
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+  if (!platform::HasDisplay()) {
     std::fputs("画面（ディスプレイ）がありません。デスクトップ上で実行してください。 / "
                "No display found: run トレモア on a desktop.\n",
                stderr);

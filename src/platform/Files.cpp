@@ -1,13 +1,134 @@
 #include "platform/Files.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 
+#if defined(Q_OS_WIN)
+#include <io.h>
+#include <windows.h>
+#else
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace platform {
+
+#if defined(Q_OS_WIN)
+
+namespace {
+
+std::wstring Native(const QString& path) { return QDir::toNativeSeparators(path).toStdWString(); }
+
+// What stands at a path itself: a link (any reparse point, a junction too) is never followed.
+enum class Entry { Missing, File, Folder, Link, Failed };
+Entry EntryOf(const QString& path) {
+  const DWORD attributes = GetFileAttributesW(Native(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Entry::Missing
+                                                                           : Entry::Failed;
+  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Entry::Link;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Entry::Folder;
+  return Entry::File;
+}
+
+// Opens with CreateFileW (the share modes of the program's files: others may read) and hands
+// the handle to file; anything but a disk file (a pipe, a device) is refused.
+Open OpenHandle(QFile& file, const QString& path, DWORD access, DWORD creation, DWORD flags,
+                QIODevice::OpenMode mode) {
+  HANDLE handle = CreateFileW(Native(path).c_str(), access, FILE_SHARE_READ, nullptr, creation,
+                              flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Open::Missing;
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Open::NotAFile;
+    return Open::Failed;
+  }
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return Open::NotAFile;
+  }
+  const int fd = _open_osfhandle(intptr_t(handle), (mode & QIODevice::WriteOnly) ? 0 : _O_RDONLY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return Open::Failed;
+  }
+  if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+    _close(fd);
+    return Open::Failed;
+  }
+  return Open::Done;
+}
+
+DWORD AccessOf(QIODevice::OpenMode mode) {
+  return (mode & QIODevice::WriteOnly) ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+}
+
+}  // namespace
+
+Open OpenOwnFile(QFile& file, const QString& path, QIODevice::OpenMode mode) {
+  switch (EntryOf(path)) {
+    case Entry::Missing: return Open::Missing;
+    case Entry::Folder:
+    case Entry::Link: return Open::NotAFile;
+    case Entry::Failed: return Open::Failed;
+    case Entry::File: break;
+  }
+  return OpenHandle(file, path, AccessOf(mode), OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, mode);
+}
+
+Open OpenChosenFile(QFile& file, const QString& path, QIODevice::OpenMode mode) {
+  if (QFileInfo(path).isDir()) return Open::NotAFile;
+  return OpenHandle(file, path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, mode);
+}
+
+Open CreateNewFile(QFile& file, const QString& path, bool) {
+  // The per-user folder keeps the program's files private; a file has its folder's access.
+  return OpenHandle(file, path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                    QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool SyncFile(QFile& file) {
+  if (!file.flush()) return false;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+  return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
+}
+
+void StartWriteBack(QFile&, qint64, qint64) {}
+
+bool ReplaceEntry(const QString& from, const QString& to) {
+  return MoveFileExW(Native(from).c_str(), Native(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+bool RemoveEntry(const QString& path) {
+  const Entry entry = EntryOf(path);
+  if (entry == Entry::Missing) return true;
+  // A link to a folder is removed as a folder entry, never what it names.
+  if (entry == Entry::Link && (GetFileAttributesW(Native(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY))
+    return RemoveDirectoryW(Native(path).c_str());
+  return DeleteFileW(Native(path).c_str());
+}
+
+bool IsRegularFile(const QString& path) { return EntryOf(path) == Entry::File; }
+
+bool SetFileMode(const QString& path, bool) {
+  // Windows keeps access in the folder: the per-user data folder is private by default.
+  return IsRegularFile(path);
+}
+
+bool MakePrivateFolder(const QString& path) {
+  const QString folder = QDir::cleanPath(path);
+  if (EntryOf(folder) == Entry::Missing) CreateDirectoryW(Native(folder).c_str(), nullptr);
+  return EntryOf(folder) == Entry::Folder;
+}
+
+#else
 
 namespace {
 
@@ -69,6 +190,14 @@ Open CreateNewFile(QFile& file, const QString& path, bool ownerOnly) {
 
 bool SyncFile(QFile& file) { return file.flush() && ::fdatasync(file.handle()) == 0; }
 
+void StartWriteBack(QFile& file, qint64 offset, qint64 length) {
+#if defined(__linux__)
+  ::sync_file_range(file.handle(), offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file, (void)offset, (void)length;
+#endif
+}
+
 bool ReplaceEntry(const QString& from, const QString& to) {
   return ::rename(Native(from).constData(), Native(to).constData()) == 0;
 }
@@ -104,5 +233,7 @@ bool MakePrivateFolder(const QString& path) {
   ::close(fd);
   return true;
 }
+
+#endif
 
 }  // namespace platform

@@ -28,6 +28,9 @@ Open CreateNewFile(QFile& file, const QString& path, bool ownerOnly);
 
 // What an open file holds is on the disk when this returns true.
 bool SyncFile(QFile& file);
+// Asks the system to start writing the bytes written at offset to the disk (Linux); a hint only,
+// which changes nothing else.
+void StartWriteBack(QFile& file, qint64 offset, qint64 length);
 // Puts the file `from` in the place of the folder entry `to`, in one step, replacing what
 // stands there: a link at `to` is replaced, never what it names. Both are in one folder.
 bool ReplaceEntry(const QString& from, const QString& to);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "platform/Files.h"
+#include "platform/Places.h"
 #include "tables/AppError.h"
 #include "tables/TextFile.h"
 
@@ -23,7 +24,9 @@ QString ProgramFolderOfExecutable() {
 }
 
 QString UserDataFolder() {
-  return WithTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  // ~/.local/share/トレモア on Linux, %LOCALAPPDATA%\トレモア on Windows.
+  return WithTrailingSeparator(
+      QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
 }
 
 QString InstalledShareFolder(const QString& programFolder) {
@@ -37,7 +40,7 @@ QString FilesFolder(const QString& programFolder, const QString& dataFolder) {
   // A work folder beside the program keeps it there (the build folder, a portable copy, an
   // older install that kept its files beside the program).
   if (QFileInfo(WorkFolder(programFolder)).isDir()) return WithTrailingSeparator(programFolder);
-  if (InstalledShareFolder(programFolder).isEmpty()) return WithTrailingSeparator(programFolder);
+  if (!platform::IsInstalledForAllUsers(programFolder)) return WithTrailingSeparator(programFolder);
   return WithTrailingSeparator(dataFolder);
 }
 

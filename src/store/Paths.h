@@ -11,14 +11,16 @@ namespace store {
 
 // Folder of the running program file, ending with a separator.
 QString ProgramFolderOfExecutable();
-// The user's data folder (~/.local/share/<program name>/), ending with a separator.
+// The user's data folder (~/.local/share/<program name>/, %LOCALAPPDATA%\<program name>\),
+// ending with a separator.
 QString UserDataFolder();
 // The shared files folder of a program installed as <prefix>/bin/tremoa: <prefix>/share/tremoa/
 // when it is there; empty for a program elsewhere (its build folder, a portable copy).
 QString InstalledShareFolder(const QString& programFolder);
 // The folder of the memo and the work folder: the program folder when a 作業用 folder stands
-// there or the program is not installed; the data folder for an installed program. The
-// location decides, never whether the folder can be written: root can write /usr/bin.
+// there or the program is not installed for all users; the data folder for such an installed
+// program. The location decides, never whether the folder can be written: root can write
+// /usr/bin.
 QString FilesFolder(const QString& programFolder, const QString& dataFolder);
 // Adds the trailing separator when missing.
 QString WithTrailingSeparator(const QString& folder);

@@ -1,9 +1,6 @@
 #include "tables/StringTable.h"
 
 #include <QFileInfo>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/Memory.h"
 #include "tables/CommaText.h"
 #include "tables/Compare.h"
 #include "tables/Cp932.h"
@@ -25,60 +23,15 @@ namespace {
 // The text is rewritten once at least this many characters, and half of it, are unused.
 constexpr qsizetype kCompactFrom = 4096;
 
-// A huge page. A big month's table is some 60 MB of fresh memory, and the first touch of each
-// 4 KiB page of it can cost as much as decoding the page (on a virtual machine above all): a
-// block of a huge page or more is a mapping of its own, laid out on whole huge pages, and the
-// system is asked to back it with them, which spares nearly all of those touches. Taken from
-// the allocator's heap instead, such a block may share its huge pages with memory used before,
-// whose small pages keep the huge ones out. Systems without the calls take big blocks from the
-// heap as they are.
-constexpr size_t kHugePage = size_t(2) << 20;
-
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-constexpr bool kMapsBigBlocks = true;
-
-// The mapping of whole huge pages, from a mapping one huge page longer whose ends are given back.
-void* MapHugePages(size_t bytes) {
-  const size_t length = bytes + kHugePage;
-  void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  char* const start = static_cast<char*>(mapped);
-  const size_t skip = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
-  char* const block = start + skip;
-  if (block > start) munmap(start, size_t(block - start));
-  char* const end = block + bytes;
-  if (end < start + length) munmap(end, size_t(start + length - end));
-  madvise(block, bytes, MADV_HUGEPAGE);
-  return block;
-}
-
-void UnmapHugePages(void* block, size_t bytes) { munmap(block, bytes); }
-#else
-constexpr bool kMapsBigBlocks = false;
-void* MapHugePages(size_t) { throw std::bad_alloc(); }
-void UnmapHugePages(void*, size_t) {}
-#endif
-
-bool IsBig(size_t bytes) { return kMapsBigBlocks && bytes >= kHugePage; }
-
-// A block of at least bytes; granted is what it holds (and what Release is given back).
+// A block of at least bytes; granted is what it holds (and what Release is given back). Big
+// blocks come from the system as the platform gives them (on Linux on huge pages).
 void* Allocate(size_t bytes, size_t& granted) {
-  if (IsBig(bytes)) {
-    granted = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    return MapHugePages(granted);
-  }
-  granted = bytes;
-  void* block = std::malloc(bytes);
+  void* block = platform::AllocateBlock(bytes, granted);
   if (!block) throw std::bad_alloc();
   return block;
 }
 
-void Release(void* block, size_t granted) {
-  if (block && IsBig(granted))
-    UnmapHugePages(block, granted);
-  else
-    std::free(block);
-}
+void Release(void* block, size_t granted) { platform::ReleaseBlock(block, granted); }
 
 }  // namespace
 

@@ -1,9 +1,5 @@
 #include "tables/TextFile.h"
 
-#if defined(__linux__)
-#include <fcntl.h>
-#endif
-
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
@@ -200,12 +196,9 @@ TextFileWriter::~TextFileWriter() {
 void TextFileWriter::Flush() {
   if (pending_.isEmpty()) return;
   if (file_.write(pending_) != pending_.size()) throw FileWriteError(path_);
-#if defined(__linux__)
   // The system starts writing the block to the disk now, while the next one is made: the sync
-  // before the replace of the commit then waits for little more than the last block. A hint
-  // only: its failure changes nothing.
-  ::sync_file_range(file_.handle(), written_, pending_.size(), SYNC_FILE_RANGE_WRITE);
-#endif
+  // before the replace of the commit then waits for little more than the last block.
+  platform::StartWriteBack(file_, written_, pending_.size());
   written_ += pending_.size();
   pending_.resize(0);
 }

@@ -1,14 +1,14 @@
 #include "ui/Dialogs.h"
 
+#include "platform/Desktop.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 
 namespace ui {
 
@@ -111,26 +111,8 @@ bool QtDialogs::PrinterSetup(QPrinter& printer) {
 }
 
 bool QtDialogs::OpenUrl(const QUrl& url) {
-  if (DesktopHandlerFor(url) == Handler::No) return false;
+  if (platform::HandlerFor(url) == platform::Handler::No) return false;
   return QDesktopServices::openUrl(url);
-}
-
-Handler DesktopHandlerFor(const QUrl& url) {
-  QString type;
-  if (url.isLocalFile()) {
-    if (!QFileInfo(url.toLocalFile()).isFile()) return Handler::No;
-    type = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
-  } else {
-    type = QStringLiteral("x-scheme-handler/") + url.scheme();
-  }
-  QProcess query;
-  query.start(QStringLiteral("xdg-mime"),
-              {QStringLiteral("query"), QStringLiteral("default"), type});
-  if (!query.waitForStarted(5000)) return Handler::Unknown;
-  if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit)
-    return Handler::Unknown;
-  return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty() ? Handler::Yes
-                                                                                     : Handler::No;
 }
 
 bool OpenDialog::Execute() {

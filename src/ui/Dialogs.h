@@ -80,13 +80,6 @@ class QtDialogs : public DialogSeam {
   bool OpenUrl(const QUrl& url) override;
 };
 
-// Whether the desktop has a program for the address, as xdg-mime tells for its type (a file's
-// MIME type, or x-scheme-handler/<scheme>): Yes, No, or Unknown when xdg-mime cannot say
-// (not installed). The desktop opener itself reports success as soon as it starts, even when
-// it then finds no program.
-enum class Handler { Yes, No, Unknown };
-Handler DesktopHandlerFor(const QUrl& url);
-
 // "説明|*.CYO" -> "説明 (*.CYO)". Several pairs may follow one another.
 QString QtFilter(const QString& filter);
 

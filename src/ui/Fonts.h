@@ -1,11 +1,16 @@
 #pragma once
 
+class QFont;
 class QWidget;
 
 namespace ui {
 
-// Gives a window its font: Tahoma where it exists, with a Japanese font for kana and kanji
-// (Tahoma alone would fall back to a font without them), at the given pixel size.
+// The windows' font at a pixel size: Tahoma where it exists, with the system's Japanese font
+// for kana and kanji (Tahoma alone would fall back to a font without them).
+QFont WindowFont(int pixelSize);
+
+// Gives a window its font at the given pixel size, and its style sheet the same families where
+// the designed one names the Linux ones.
 void ApplyWindowFont(QWidget* window, int pixelSize);
 
 }  // namespace ui

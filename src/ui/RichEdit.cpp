@@ -9,14 +9,13 @@
 
 #include "tables/AppError.h"
 #include "tables/TextFile.h"
+#include "ui/Fonts.h"
 #include "ui/Rtf.h"
 
 namespace ui {
 
 RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
-  QFont font;
-  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")});
-  font.setPixelSize(13);
+  const QFont font = WindowFont(13);
   setFont(font);
   // The box owns its documents: each one it is given replaces and deletes the one before.
   setDocument(new QTextDocument(this));

@@ -36,4 +36,22 @@ endforeach()
 if(failures)
   message(FATAL_ERROR "Includes against the flow of data:\n${failures}")
 endif()
+
+# What differs between Linux and Windows lives in platform/ alone: no other file includes a
+# system header of either or asks which system it is built for.
+file(GLOB_RECURSE sources "${SRC}/*.h" "${SRC}/*.cpp")
+foreach(source ${sources})
+  if(source MATCHES "/src/platform/")
+    continue()
+  endif()
+  file(STRINGS "${source}" lines REGEX
+    "^#include <(sys/|unistd|fcntl|windows|io\\.h|shlwapi|signal|csignal)|Q_OS_|__linux__|_WIN32")
+  foreach(line ${lines})
+    file(RELATIVE_PATH name "${SRC}" "${source}")
+    string(APPEND failures "  ${name}: ${line}\n")
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "System-specific code outside platform/:\n${failures}")
+endif()
 message(STATUS "folder boundaries hold")

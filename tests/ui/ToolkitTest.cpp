@@ -21,6 +21,7 @@
 #include "support/TempFolder.h"
 #include "tables/AppError.h"
 #include "ui/CheckListBox.h"
+#include "platform/Desktop.h"
 #include "ui/Dialogs.h"
 #include "ui/Guard.h"
 #include "ui/PlainText.h"
@@ -278,16 +279,19 @@ TEST(QtDialogs, EnterPressesTheFocusedButton) {
 
 // Whether the desktop has a program for a document or an address, as xdg-mime tells.
 TEST(Desktop, AHandlerIsLookedForByTheTypeOfTheDocumentOrAddress) {
+#if defined(Q_OS_WIN)
+  GTEST_SKIP() << "xdg-mime is Linux's: see WindowsAssociations";
+#endif
   testing_support::TempProgramFolder folder;
   folder.Write(QStringLiteral("guide.pdf"), "%PDF-1.4\n");
   const QByteArray pathBefore = qgetenv("PATH");
   struct Case {
     const char* answer;  // what xdg-mime prints; nullptr: there is no xdg-mime
-    ui::Handler expected;
+    platform::Handler expected;
   };
-  const Case cases[] = {{"evince.desktop\n", ui::Handler::Yes},
-                        {"", ui::Handler::No},
-                        {nullptr, ui::Handler::Unknown}};
+  const Case cases[] = {{"evince.desktop\n", platform::Handler::Yes},
+                        {"", platform::Handler::No},
+                        {nullptr, platform::Handler::Unknown}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer ? c.answer : "none");
     const QString bin = folder.PathOf(QStringLiteral("bin%1").arg(int(c.expected)));
@@ -302,9 +306,9 @@ TEST(Desktop, AHandlerIsLookedForByTheTypeOfTheDocumentOrAddress) {
     }
     qputenv("PATH", bin.toUtf8());
     EXPECT_EQ(
-        ui::DesktopHandlerFor(QUrl::fromLocalFile(folder.PathOf(QStringLiteral("guide.pdf")))),
+        platform::HandlerFor(QUrl::fromLocalFile(folder.PathOf(QStringLiteral("guide.pdf")))),
         c.expected);
-    EXPECT_EQ(ui::DesktopHandlerFor(QUrl(QStringLiteral("https://www.example.jp/"))), c.expected);
+    EXPECT_EQ(platform::HandlerFor(QUrl(QStringLiteral("https://www.example.jp/"))), c.expected);
     qputenv("PATH", pathBefore);
     if (c.answer) {
       EXPECT_EQ(folder.Read(QStringLiteral("bin%1/asked").arg(int(c.expected))),
@@ -312,9 +316,24 @@ TEST(Desktop, AHandlerIsLookedForByTheTypeOfTheDocumentOrAddress) {
     }
   }
   // A document that is not there has no program to open it.
-  EXPECT_EQ(ui::DesktopHandlerFor(QUrl::fromLocalFile(folder.PathOf(QStringLiteral("gone.pdf")))),
-            ui::Handler::No);
+  EXPECT_EQ(platform::HandlerFor(QUrl::fromLocalFile(folder.PathOf(QStringLiteral("gone.pdf")))),
+            platform::Handler::No);
 }
+
+#if defined(Q_OS_WIN)
+// Windows answers by the shell's associations: a type no program takes has none, and a web
+// address is taken by the browser.
+TEST(Desktop, WindowsAssociationsTellWhetherAProgramOpensIt) {
+  testing_support::TempProgramFolder folder;
+  folder.Write(QStringLiteral("notes.zzqtremoa"), "x");
+  EXPECT_EQ(platform::HandlerFor(QUrl::fromLocalFile(folder.PathOf(QStringLiteral("notes.zzqtremoa")))),
+            platform::Handler::No);
+  EXPECT_EQ(platform::HandlerFor(QUrl::fromLocalFile(folder.PathOf(QStringLiteral("gone.pdf")))),
+            platform::Handler::No);
+  EXPECT_EQ(platform::HandlerFor(QUrl(QStringLiteral("https://www.example.jp/"))),
+            platform::Handler::Yes);
+}
+#endif
 
 TEST(PlainText, LabelsShowMarkupAsTypedAndBoxesDropControlCharacters) {
   QWidget window;
